@@ -8,8 +8,10 @@
 #include "core/navigation/app_navigator.h"
 #include "core/startup/startup_gate.h"
 #include "core/state/effective_settings.h"
+#include "core/storage/app_paths_service.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_scroll_behavior.h"
+#include "features/auth/data/local/offline_shop_mark.h"
 #include "features/auth/data/models/auth_user_model.h"
 #include "features/auth/presentation/cubit/auth_cubit.h"
 #include "features/auth/presentation/screens/auth_gate.h"
@@ -78,9 +80,16 @@ StartupGate* MyApp::makeStartupGate(bool isFirstRun) {
 }
 
 QWidget* MyApp::makeAuthGate(bool isFirstRun) {
-    return new auth::AuthGate(authCubit_, isFirstRun, [this](const auth::AuthUserModel& user, bool firstRun) {
+    auto* gate = new auth::AuthGate(authCubit_, isFirstRun, [this](const auth::AuthUserModel& user, bool firstRun) {
         return signedInRoad(user, firstRun);
     });
+    // A shop once used without an account stays reachable that way at every start.
+    if (offlineShopMark().isSet()) gate->setOfflineRoad([this] { return offlineRoad(); });
+    return gate;
+}
+
+auth::OfflineShopMark MyApp::offlineShopMark() {
+    return auth::OfflineShopMark(serviceLocator().get<AppPathsService>()->root());
 }
 
 QWidget* MyApp::signedInRoad(const auth::AuthUserModel& user, bool isFirstRun) {
@@ -94,6 +103,7 @@ QWidget* MyApp::signedInRoad(const auth::AuthUserModel& user, bool isFirstRun) {
 }
 
 QWidget* MyApp::offlineRoad() {
+    offlineShopMark().set();
     return new UpdateGate([this] { return homeShell(true); });
 }
 

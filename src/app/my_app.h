@@ -18,6 +18,7 @@ class StartupGate;
 namespace auth {
 class AuthCubit;
 class AuthDeepLinkListener;
+class OfflineShopMark;
 struct AuthUserModel;
 }  // namespace auth
 
@@ -51,6 +52,7 @@ private:
     // The shop without the hosted service: the update check, then the home shell, never a
     // sign-in or the first-run page.
     QWidget* offlineRoad();
+    static auth::OfflineShopMark offlineShopMark();
     // offline: reached without the hosted service (at start or from the set-up error page).
     QWidget* homeShell(bool offline);
     // Asks first; then signs out. Offline use goes back to the offline shop, never to a

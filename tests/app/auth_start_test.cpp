@@ -12,7 +12,9 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
+#include "features/auth/presentation/screens/auth_gate.h"
 #include "features/auth/presentation/screens/login_screen.h"
+#include "features/auth/presentation/widgets/auth_form_parts.h"
 #include "features/home/presentation/home_screen.h"
 #include "features/landing_page/presentation/landing_page.h"
 #include "features/organization/presentation/screens/organization_error_screen.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -267,6 +270,56 @@ TEST_F(AuthStart, SigningOutOfTheOfflineShopAsksAndStaysOffline) {
     TestEnv::flushEvents();
     EXPECT_FALSE(pages.contains(QStringLiteral("auth::LoginScreen"))) << pages.join(u' ').toStdString();
     EXPECT_NE(waitForShown<HomeScreen>(), nullptr);
+}
+
+// A shop used without an account stays reachable after its sign-out: every later start while
+// the service answers offers "Skip for now" on the sign-in screen, into the same shop.
+TEST_F(AuthStart, AShopUsedOfflineStaysReachableAtEveryLaterStart) {
+    signedInEarlier();
+    qputenv("AMBREL_BACKEND_URL", "https://ambrel-offline.invalid");
+    start({});
+    HomeScreen* home = waitForShown<HomeScreen>();
+    ASSERT_NE(home, nullptr);
+    signOutFromTheSidebar(home);
+    ASSERT_TRUE(answerSignOut(true));
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        auto* shown = waitForShown<HomeScreen>();
+        return shown && shown != home;
+    }));
+    delete Startup::mainWindow();
+    BackendClient::shutdown();
+
+    qputenv("AMBREL_BACKEND_URL", server.url().toUtf8());
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        start({});
+        // The session check may show a fresh sign-in screen: the one shown when it offers the way.
+        QPointer<auth::LoginScreen> login;
+        ASSERT_TRUE(TestEnv::waitUntil([&] {
+            login = waitForShown<auth::LoginScreen>();
+            return login && login->skipButton()->isVisible();
+        }));
+        login->skipButton()->click();
+        ASSERT_NE(waitForShown<HomeScreen>(), nullptr);
+        EXPECT_FALSE(client()->currentSession());
+        delete Startup::mainWindow();
+        BackendClient::shutdown();
+    }
+}
+
+// A shop never used without an account offers no way past the sign-in.
+TEST_F(AuthStart, ASignInOnlyShopOffersNoSkip) {
+    server.addUser("ann@shop.test", "secret-1");
+    start({});
+    // Once the session check has settled on the sign-in screen.
+    ASSERT_TRUE(TestEnv::waitUntil([&] {
+        auto* gate = waitForShown<auth::AuthGate>();
+        return gate && gate->view() == auth::AuthGate::View::login;
+    }));
+    TestEnv::flushEvents();
+    QPointer<auth::LoginScreen> login = waitForShown<auth::LoginScreen>();
+    ASSERT_TRUE(login);
+    EXPECT_FALSE(login->skipButton()->isVisible());
 }
 
 // Online, the sign-out asks first and leads to the sign-in screen.

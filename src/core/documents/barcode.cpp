@@ -46,9 +46,9 @@ Qt::Alignment alignmentOf(int halign) {
 
 }  // namespace
 
-Symbol encode(const QString& code, double barHeight) {
+Symbol encode(const QString& code, double barHeight, std::optional<Symbology> symbology) {
     Symbol symbol;
-    symbol.symbology = fitting(code);
+    symbol.symbology = symbology.value_or(fitting(code));
     if (code.isEmpty()) {
         symbol.error = QStringLiteral("no code");
         return symbol;

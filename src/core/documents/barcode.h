@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -35,8 +36,9 @@ struct Symbol {
 };
 
 // The code in its fitting symbology with its human-readable digits and quiet zones; bars
-// `barHeight` modules tall. An empty or unencodable code answers a symbol with an error.
-Symbol encode(const QString& code, double barHeight = 50);
+// `barHeight` modules tall, or in `symbology` when given. An empty or unencodable code
+// answers a symbol with an error.
+Symbol encode(const QString& code, double barHeight = 50, std::optional<Symbology> symbology = std::nullopt);
 // Draws the symbol centred in `box`, as wide as fits: the bars stretched to fill the box's
 // height, the texts at their size. White behind it.
 void paint(QPainter& painter, const QRectF& box, const QString& code);

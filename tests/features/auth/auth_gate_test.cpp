@@ -100,6 +100,40 @@ TEST_F(AuthGateTest, TheGateShowsTheScreenOfTheStateAndKeepsTheRoad) {
     EXPECT_EQ(gate->view(), AuthGate::View::login);
 }
 
+// The way into a shop used without an account: offered on the sign-in screen only when given,
+// and once taken it stays through failed and signed-out states; a sign-in leads on.
+TEST_F(AuthGateTest, TheOfflineRoadIsOfferedOnTheSignInAndStaysUntilASignIn) {
+    server.addUser("ann@shop.test", "secret-1");
+    AuthGate* gate = showOnly(makeGate());
+    ASSERT_EQ(gate->view(), AuthGate::View::login);
+    auto* login = qobject_cast<LoginScreen*>(gate->currentView());
+    ASSERT_NE(login, nullptr);
+    EXPECT_FALSE(login->skipButton()->isVisible());
+
+    int roads = 0;
+    gate->setOfflineRoad([&roads] {
+        ++roads;
+        auto* shop = new QWidget;
+        shop->setObjectName(QStringLiteral("OfflineShop"));
+        return shop;
+    });
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return login->skipButton()->isVisible(); }));
+    login->skipButton()->click();
+    EXPECT_EQ(gate->view(), AuthGate::View::offline);
+    EXPECT_EQ(gate->currentView()->objectName(), QStringLiteral("OfflineShop"));
+
+    // A refused sign-in or a sign-out from the shop does not take it away.
+    TestEnv::wait(cubit->signIn(QStringLiteral("ann@shop.test"), QStringLiteral("wrong-1")));
+    TestEnv::wait(cubit->logout());
+    TestEnv::flushEvents();
+    EXPECT_EQ(gate->view(), AuthGate::View::offline);
+    EXPECT_EQ(roads, 1);
+
+    TestEnv::wait(cubit->signIn(QStringLiteral("ann@shop.test"), QStringLiteral("secret-1")));
+    ASSERT_TRUE(waitFor<Authenticated>());
+    EXPECT_EQ(gate->view(), AuthGate::View::signedIn);
+}
+
 TEST_F(AuthGateTest, TheListenerReplacesEverythingOnTheFourStates) {
     server.addUser("ann@shop.test", "secret-1");
     serviceLocator().reset();  // no profile store: a first run

@@ -43,6 +43,9 @@ TEST_F(AuthScreenFixture, Screenshots) {
                 save(QStringLiteral("login_") + sized);
                 login->loginButton()->click();  // the field messages
                 save(QStringLiteral("login_invalid_") + sized);
+                // For a shop already used without an account: the way into it.
+                showOnly(new LoginScreen(cubit))->offerSkip([] {});
+                save(QStringLiteral("login_offline_shop_") + sized);
                 auto* registration = showOnly(new RegisterScreen(cubit));
                 save(QStringLiteral("register_") + sized);
                 // A failure's floating message, which leaves the way to the sign-in screen free.

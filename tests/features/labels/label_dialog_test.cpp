@@ -10,9 +10,9 @@
 #include "features/labels/data/datasources/in_store_codes.h"
 #include "features/labels/data/datasources/label_datasource.h"
 #include "features/labels/presentation/cubit/label_cubit.h"
+#include "features/labels/presentation/document/label_document.h"
 #include "features/labels/presentation/document/label_output.h"
 #include "features/product/data/datasources/product_local_datasource.h"
-#include "features/product/presentation/widgets/product_selector.h"
 #include "support/screenshots.h"
 #include "support/test_database.h"
 #include "support/test_env.h"
@@ -21,10 +21,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -32,6 +34,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using labels::LabelDialog;
 
@@ -78,6 +82,24 @@ protected:
         edit->selectAll();
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Tab);
+    }
+
+    // Types the text into the search and waits for its results (ids, best first).
+    void searchFor(const QString& text) {
+        dialog->searchField()->setFocus();
+        dialog->searchField()->setText(text);
+        TestEnv::waitUntil([&] { return dialog->resultsFor() == text; });
+    }
+    QStringList resultIds() const {
+        QStringList ids;
+        for (int row = 0; row < dialog->resultsList()->count(); ++row)
+            ids << dialog->resultsList()->item(row)->data(Qt::UserRole).toString();
+        return ids;
+    }
+    std::map<QString, int> counts() const {
+        std::map<QString, int> out;
+        for (const labels::LabelLine& line : dialog->cubit()->state().lines) out[line.item.productId] = line.count;
+        return out;
     }
 
     QString code(const char* product) {
@@ -142,6 +164,18 @@ TEST_F(LabelDialogTest, GivesCodesAndSavesTheChosenLabelsOnARoll) {
               trKey("labels.summary", {{QStringLiteral("labels"), trPlural("labels.labelCount", 3)},
                                        {QStringLiteral("pages"), trPlural("labels.pageCount", 3)}}));
 
+    // The in-store EAN-13 needs 42.4 mm at whole 203 dpi dots, more than the roll's 38: the
+    // dialog says so, prints nothing and offers Code 128, which holds the same code in 35.8 mm.
+    EXPECT_FALSE(dialog->savePdfButton()->isEnabled());
+    EXPECT_FALSE(dialog->printButton()->isEnabled());
+    EXPECT_TRUE(dialog->fitLabel()->isVisible());
+    EXPECT_EQ(dialog->fitLabel()->text(), trPlural("labels.codesTooWide", 1));
+    EXPECT_FALSE(dialog->fewerColumnsButton()->isVisible());
+    ASSERT_TRUE(dialog->narrowCodesButton()->isVisible());
+    QTest::mouseClick(dialog->narrowCodesButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog->fitLabel()->isVisible());
+    EXPECT_TRUE(dialog->layout().narrowCodes);
+
     QTemporaryDir dir;
     const QString saved = dir.filePath(QStringLiteral("roll.pdf"));
     ReportExportService::setLocationChooser(
@@ -159,18 +193,11 @@ TEST_F(LabelDialogTest, PicksProductsAndPrintsAnotherGrid) {
     open({});
     EXPECT_TRUE(dialog->countBoxes().isEmpty());
     EXPECT_FALSE(dialog->printButton()->isEnabled());
-    ProductDropdown* picker = nullptr;
-    ASSERT_TRUE(TestEnv::waitUntil([&] { return (picker = dialog->productPicker()->dropdown()) != nullptr; }));
     for (const char* typed : {"Tea", "Olive", "Tea"}) {
         SCOPED_TRACE(typed);
-        TestEnv::flushEvents();
-        picker = dialog->productPicker()->dropdown();
-        picker->openView();
-        ASSERT_TRUE(picker->isViewOpen());
-        QTest::keyClicks(picker->searchInput(), QString::fromLatin1(typed));
-        ASSERT_TRUE(TestEnv::waitUntil([&] { return picker->visibleRowCount() == 1; }));
-        QTest::keyClick(picker->searchInput(), Qt::Key_Return);
-        TestEnv::waitUntil([&] { return !picker->isViewOpen(); });
+        searchFor(QString::fromLatin1(typed));
+        ASSERT_EQ(resultIds().size(), 1);
+        QTest::keyClick(dialog->searchField(), Qt::Key_Return);
     }
     // Each choice counts, however quickly they follow each other.
     ASSERT_TRUE(TestEnv::waitUntil(
@@ -212,6 +239,78 @@ TEST_F(LabelDialogTest, PicksProductsAndPrintsAnotherGrid) {
     EXPECT_EQ(dialog->cubit()->state().lines[0].item.productId, QStringLiteral("B"));
 }
 
+// The search finds by barcode and SKU as well as by name, and ranks names that start with the
+// text first, then names with a word that starts with it, then the rest.
+TEST_F(LabelDialogTest, SearchFindsByCodeAndRanksNamesThatStartWithTheText) {
+    db.exec("INSERT INTO categories (id, name) VALUES (2, 'Drinks')");
+    db.exec("INSERT INTO products (id, name, sku, barcode, category_id, unit_id, cost_price, selling_price, "
+            "current_stock) VALUES "
+            "('D', 'Chocolate Bar', NULL, '4006381333931', 1, 1, 1, 2, 3), "
+            "('E', 'Cola', NULL, '5449000000996', 2, 1, 1, 2, 5), "
+            "('F', 'Coconut water', NULL, NULL, 2, 1, 1, 2, 2.5), "
+            "('G', 'Hot cocoa', 'HC-100', NULL, 2, 1, 1, 2, 0), "
+            "('H', 'Rice 50% off', 'CO', NULL, 1, 1, 1, 2, 0)");
+    open({});
+    struct Case {
+        const char* typed;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        // The SKU that is the text, then names from the start, then a word's start, then inside.
+        {"co", {"H", "F", "E", "G", "D"}},
+        {"CO", {"H", "F", "E", "G", "D"}},
+        {"5449000000996", {"E"}},
+        {"963850", {"B"}},
+        {"hc-100", {"G"}},
+        {"TEA-0042", {"C"}},
+        {"حليب", {"A"}},
+        // A LIKE wildcard typed is a character like any other.
+        {"0%", {"H"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        searchFor(QString::fromUtf8(c.typed));
+        EXPECT_EQ(resultIds(), c.expected);
+    }
+    searchFor(QStringLiteral("co"));
+    QTest::mouseClick(dialog->resultsList()->viewport(), Qt::LeftButton, {},
+                      dialog->resultsList()->visualItemRect(dialog->resultsList()->item(2)).center());
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return counts() == std::map<QString, int>{{"E", 1}}; }));
+
+    searchFor(QStringLiteral("zzz"));
+    EXPECT_TRUE(dialog->resultsList()->isHidden());
+    EXPECT_FALSE(dialog->addFoundButton()->isEnabled());
+}
+
+// A whole category, and everything a search found, in one action each: one label each, or
+// as many as each product has whole units in stock.
+TEST_F(LabelDialogTest, AddsAWholeCategoryAndEverythingFound) {
+    db.exec("INSERT INTO categories (id, name) VALUES (2, 'Drinks')");
+    db.exec("INSERT INTO products (id, name, sku, barcode, category_id, unit_id, cost_price, selling_price, "
+            "current_stock) VALUES "
+            "('D', 'Chocolate Bar', NULL, '4006381333931', 1, 1, 1, 2, 3), "
+            "('E', 'Cola', NULL, '5449000000996', 2, 1, 1, 2, 5), "
+            "('F', 'Coconut water', NULL, NULL, 2, 1, 1, 2, 2.5), "
+            "('G', 'Hot cocoa', 'HC-100', NULL, 2, 1, 1, 2, 0)");
+    open({{QStringLiteral("B"), 2}});
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return dialog->categoryBox()->count() == 2; }));
+    EXPECT_EQ(dialog->howManyBox()->currentIndex(), LabelDialog::oneEach);
+
+    dialog->categoryBox()->setCurrentIndex(dialog->categoryBox()->findText(QStringLiteral("Drinks")));
+    QTest::mouseClick(dialog->addCategoryButton(), Qt::LeftButton);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return counts().size() == 4; }));
+    EXPECT_EQ(counts(), (std::map<QString, int>{{"B", 2}, {"E", 1}, {"F", 1}, {"G", 1}}));
+
+    // With the stock quantity: Cola 5, Coconut water 2 of its 2.5, Hot cocoa none, Chocolate Bar 3.
+    dialog->howManyBox()->setCurrentIndex(LabelDialog::stockQuantity);
+    searchFor(QStringLiteral("co"));
+    ASSERT_EQ(resultIds(), (QStringList{"F", "E", "G", "D"}));
+    QTest::mouseClick(dialog->addFoundButton(), Qt::LeftButton);
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return counts().size() == 5; }));
+    EXPECT_EQ(counts(), (std::map<QString, int>{{"B", 2}, {"D", 3}, {"E", 6}, {"F", 3}, {"G", 1}}));
+    EXPECT_EQ(dialog->cubit()->state().labelCount(), 15);
+}
+
 TEST_F(LabelDialogTest, Screenshots) {
     const QString directory = Screenshots::directory();
     if (directory.isEmpty()) GTEST_SKIP() << "AMBREL_SCREENSHOT_DIR is not set";
@@ -227,10 +326,41 @@ TEST_F(LabelDialogTest, Screenshots) {
             TestEnv::waitForAnimations(dialog);
             EXPECT_TRUE(Screenshots::save(window.get(), directory, QStringLiteral("labels_roll"), dark,
                                           QString::fromLatin1(locale)));
+            // A grid too narrow for the EAN-8: what the dialog says and offers.
+            dialog->layoutBox()->setCurrentIndex(LabelDialog::otherSheet);
+            typeInto(dialog->columnsBox(), QStringLiteral("8"));
+            TestEnv::waitForAnimations(dialog);
+            EXPECT_TRUE(dialog->fitLabel()->isVisible());
+            EXPECT_TRUE(Screenshots::save(window.get(), directory, QStringLiteral("labels_too_narrow"), dark,
+                                          QString::fromLatin1(locale)));
             delete dialog;
         }
     }
     Screenshots::restoreDefaults();
+    // The labels themselves as a 203 dpi label printer prints them: a long Arabic name, a
+    // sheet and both rolls.
+    std::vector<labels::LabelItem> printed;
+    for (const auto& [name, code] :
+         {std::pair<QString, QString>{QStringLiteral("عصير برتقال طبيعي بدون سكر مضاف عبوة عائلية كبيرة الحجم من مزارع الدلتا المختارة "
+                                                     "بعناية ومعبأ في زجاجات محكمة الإغلاق"),
+                                      QStringLiteral("6221234567891")},
+          {QStringLiteral("Extra virgin olive oil, cold pressed, 1 litre glass bottle"), QStringLiteral("96385074")},
+          {QStringLiteral("Tea bags"), QStringLiteral("TEA-0042")}}) {
+        labels::LabelItem item;
+        item.name = name;
+        item.price = 1234.5;
+        item.code = code;
+        printed.push_back(item);
+    }
+    int at = 0;
+    for (labels::LabelLayout layout : labels::LabelLayout::builtIn()) {
+        layout.narrowCodes = true;
+        const QString base = QDir(directory).filePath(QStringLiteral("labels_printed_%1").arg(at++));
+        labels::LabelDocument::writePdf(base + QStringLiteral(".pdf"), layout, printed);
+        runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("203"),
+                                             QStringLiteral("-singlefile"), base + QStringLiteral(".pdf"), base});
+        QFile::remove(base + QStringLiteral(".pdf"));
+    }
 }
 
 // Two quick choices of one product are two labels, though the first is still being read.

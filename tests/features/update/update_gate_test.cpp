@@ -103,6 +103,17 @@ TEST_F(UpdateGateTest, TheChildIsShownWhateverFails) {
     ASSERT_TRUE(TestEnv::waitUntil([&] { return settled(); }));
     EXPECT_TRUE(std::holds_alternative<UpdateUpToDate>(gate->cubit()->state()));
     EXPECT_EQ(gate->currentView()->objectName(), QStringLiteral("child"));
+    EXPECT_EQ(versionRequests(), 1u);
+
+    // A later gate of the same process (after signing in) takes the failed check's answer
+    // without asking again, even once the backend answers.
+    delete gate.data();
+    server.setFault(BackendTestServer::Fault::none, "/rest/v1/app_versions");
+    makeGate();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return settled(); }));
+    EXPECT_TRUE(std::holds_alternative<UpdateUpToDate>(gate->cubit()->state()));
+    EXPECT_EQ(gate->currentView()->objectName(), QStringLiteral("child"));
+    EXPECT_EQ(versionRequests(), 1u);
 }
 
 TEST_F(UpdateGateTest, BelowTheMinimumBlocksAndNeverBuildsTheChild) {

@@ -84,9 +84,19 @@ TEST(UpdateVersionModelTest, ReadsRowsAndRefusesWrongKinds) {
     }
 }
 
-TEST_F(UpdateRepositoryTest, AsksForTheActiveWindowsRowOnceAndKeepsIt) {
-    publish("1.0.0", "1.0.0", nullptr, nullptr, "macos");
-    publish("1.0.0", "9.0.0", nullptr, nullptr, "windows", false);
+TEST_F(UpdateRepositoryTest, AsksForTheActiveRowOfThisPlatformOnceAndKeepsIt) {
+    const std::string platform = UpdateRemoteDatasource::platformName().toStdString();
+#if defined(Q_OS_WIN)
+    EXPECT_EQ(platform, "windows");
+#elif defined(Q_OS_MACOS)
+    EXPECT_EQ(platform, "macos");
+#else
+    EXPECT_EQ(platform, "linux");
+#endif
+    // Rows of the other platforms, and an inactive one of this platform, would each decide otherwise.
+    for (const char* other : {"windows", "macos", "linux"})
+        if (other != platform) publish("5.0.0", "5.0.0", nullptr, nullptr, other);
+    publish("1.0.0", "9.0.0", nullptr, nullptr, platform, false);
     publish("1.0.0", "1.2.0", "https://example.com/setup.exe", "Faster search");
 
     const UpdateDecision first = check();
@@ -96,7 +106,8 @@ TEST_F(UpdateRepositoryTest, AsksForTheActiveWindowsRowOnceAndKeepsIt) {
     EXPECT_EQ(first.remote->releaseNotes, QStringLiteral("Faster search"));
     const auto asked = server.requestsTo("GET", "/rest/v1/app_versions");
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].target, "/rest/v1/app_versions?select=%2A&platform=eq.windows&is_active=eq.true&limit=1");
+    EXPECT_EQ(asked[0].target,
+              "/rest/v1/app_versions?select=%2A&platform=eq." + platform + "&is_active=eq.true&limit=1");
 
     // Later checks of the process (a second gate) decide on the kept row.
     server.clearTable("app_versions");
@@ -118,20 +129,28 @@ TEST_F(UpdateRepositoryTest, NoRowIsKeptToo) {
         TestEnv::readDebugLog().contains(QStringLiteral("[UpdateRepository] fetched remote = NULL (no matching row)")));
 }
 
-TEST_F(UpdateRepositoryTest, AFailedFetchDecidesUpToDateAndTheNextCheckAsksAgain) {
+TEST_F(UpdateRepositoryTest, AFailedFetchDecidesUpToDateAndIsNotAskedAgainInTheProcess) {
     publish("9.0.0", "9.0.0");
+    size_t asked = 0;
     for (const auto fault :
          {BackendTestServer::Fault::serverError, BackendTestServer::Fault::malformed, BackendTestServer::Fault::slow}) {
         SCOPED_TRACE(static_cast<int>(fault));
-        // The slow answer never comes while the test runs, so that check gives up first; the
-        // others keep the long deadline, so that a busy machine never turns them into a timeout.
+        // Each fault in a process of its own (a fresh repository). The slow answer never comes
+        // while the test runs, so that check gives up first; the others keep the long deadline,
+        // so that a busy machine never turns them into a timeout.
         useTimeout(std::chrono::milliseconds(fault == BackendTestServer::Fault::slow ? 200 : TestEnv::kHungTestMs));
         server.setFault(fault, "/rest/v1/app_versions");
         const UpdateDecision decision = check();
         EXPECT_EQ(decision.type, UpdateDecisionType::upToDate);
         EXPECT_FALSE(decision.remote);
+        EXPECT_EQ(versionRequests(), ++asked);
+
+        // The backend answers again; the same process still decides on the failed check.
+        server.setFault(BackendTestServer::Fault::none, "/rest/v1/app_versions");
+        EXPECT_EQ(check().type, UpdateDecisionType::upToDate);
+        EXPECT_EQ(versionRequests(), asked);
     }
-    server.setFault(BackendTestServer::Fault::none, "/rest/v1/app_versions");
+    // The next start asks again.
     useTimeout(std::chrono::milliseconds(TestEnv::kHungTestMs));
     EXPECT_EQ(check().type, UpdateDecisionType::forceRequired);
     EXPECT_EQ(versionRequests(), 4u);

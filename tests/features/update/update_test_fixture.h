@@ -42,9 +42,10 @@ protected:
         client.reset();  // before the server stops
     }
 
-    // An active "windows" row; null stays null.
+    // An active row of this build's platform unless named; null stays null.
     void publish(const Json& minimum, const Json& latest, const Json& url = nullptr, const Json& notes = nullptr,
-                 const char* platform = "windows", bool active = true) {
+                 const std::string& platform = UpdateRemoteDatasource::platformName().toStdString(),
+                 bool active = true) {
         server.insertRow("app_versions", Json{{"platform", platform},
                                               {"latest_version", latest},
                                               {"minimum_version", minimum},

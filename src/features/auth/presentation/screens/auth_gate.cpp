@@ -34,9 +34,14 @@ AuthGate::~AuthGate() = default;
 void AuthGate::build() {
     const AuthState& state = cubit_->state();
     DebugLogger::log(QStringLiteral("[AuthGate] builder saw state: ") + stateName(state));
+    // The shop opened without an account stays until a sign-in leads elsewhere.
+    if (view_ == View::offline && !holds<Authenticated>(state)) return;
     if (holds<AuthError>(state) || holds<Unauthenticated>(state)) {
         // The same screen stays through repeated states, as a rebuilt view would.
-        if (view_ != View::login) show(View::login, new LoginScreen(cubit_));
+        if (view_ != View::login) {
+            show(View::login, new LoginScreen(cubit_));
+            offerOfflineRoad();
+        }
     } else if (const auto* pending = std::get_if<EmailVerificationRequired>(&state)) {
         if (auto* screen = qobject_cast<EmailVerificationScreen*>(current_.data());
             screen && view_ == View::verification) {
@@ -53,6 +58,24 @@ void AuthGate::build() {
     } else if (view_ != View::splash) {
         show(View::splash, new SplashScreen);
     }
+}
+
+void AuthGate::setOfflineRoad(OfflineRoad road) {
+    offlineRoad_ = std::move(road);
+    offerOfflineRoad();
+}
+
+void AuthGate::offerOfflineRoad() {
+    auto* login = qobject_cast<LoginScreen*>(current_.data());
+    if (!login || view_ != View::login) return;
+    if (!offlineRoad_) {
+        login->offerSkip({});
+        return;
+    }
+    // The sign-in screen is deleted later, once its click is over.
+    login->offerSkip([this] {
+        if (view_ == View::login && offlineRoad_) show(View::offline, offlineRoad_());
+    });
 }
 
 void AuthGate::show(View view, QWidget* widget) {

@@ -22,7 +22,8 @@ class AuthGate : public QWidget {
     Q_OBJECT
 public:
     using SignedInRoad = std::function<QWidget*(const AuthUserModel& user, bool isFirstRun)>;
-    enum class View { none, splash, login, verification, signedIn };
+    using OfflineRoad = std::function<QWidget*()>;
+    enum class View { none, splash, login, verification, signedIn, offline };
 
     AuthGate(std::shared_ptr<AuthCubit> cubit, bool isFirstRun, SignedInRoad signedInRoad, QWidget* parent = nullptr);
     ~AuthGate() override;
@@ -31,13 +32,19 @@ public:
     View view() const { return view_; }
     QWidget* currentView() const { return current_; }
 
+    // The shop without an account, for a shop already used that way: the sign-in screen
+    // offers it ("Skip for now"), and once taken it stays until someone signs in.
+    void setOfflineRoad(OfflineRoad road);
+
 private:
     void build();
     void show(View view, QWidget* widget);
+    void offerOfflineRoad();
 
     std::shared_ptr<AuthCubit> cubit_;
     bool isFirstRun_;
     SignedInRoad signedInRoad_;
+    OfflineRoad offlineRoad_;
     QStackedLayout* stack_;
     View view_ = View::none;
     QPointer<QWidget> current_;

@@ -68,6 +68,11 @@ LoginScreen::LoginScreen(std::shared_ptr<AuthCubit> cubit, QWidget* parent)
     bottom->addWidget(register_);
     bottom->addStretch(1);
     column->addLayout(bottom);
+    skip_ = new AuthTextButton(trKey("auth.skipForNow"), form);
+    skip_->setObjectName(QStringLiteral("LoginSkip"));
+    skip_->hide();
+    column->addSpacing(8);
+    column->addWidget(skip_, 0, Qt::AlignHCenter);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -86,12 +91,20 @@ LoginScreen::LoginScreen(std::shared_ptr<AuthCubit> cubit, QWidget* parent)
     });
     connect(register_, &QPushButton::clicked, this,
             [cubit = cubit_] { rootNavigatorKey().replaceTop(new RegisterScreen(cubit)); });
+    connect(skip_, &QPushButton::clicked, this, [this] {
+        if (onSkip_) onSkip_();
+    });
     connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { onState(); });
     connect(&Localization::instance(), &Localization::localeChanged, this, [this] { retranslate(); });
     login_->setLoading(holds<AuthLoading>(cubit_->state()));
 }
 
 LoginScreen::~LoginScreen() = default;
+
+void LoginScreen::offerSkip(std::function<void()> skip) {
+    onSkip_ = std::move(skip);
+    skip_->setVisible(bool(onSkip_));
+}
 
 void LoginScreen::_onLoginPressed() {
     // Held while the service asks to wait; Enter in a field reaches here too.
@@ -123,6 +136,7 @@ void LoginScreen::retranslate() {
     login_->setLabel(trKey("auth.login"));
     noAccount_->setText(trKey("auth.no_account"));
     register_->setText(trKey("auth.register"));
+    skip_->setText(trKey("auth.skipForNow"));
 }
 
 }  // namespace auth

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class AppButton;
@@ -27,6 +28,11 @@ public:
     AppButton* loginButton() const { return login_; }
     AuthTextButton* forgotButton() const { return forgot_; }
     AuthTextButton* registerButton() const { return register_; }
+    // "Skip for now": shown once offered, for a shop already used without an account.
+    AuthTextButton* skipButton() const { return skip_; }
+
+    // Offers the way into the shop without signing in; `skip` opens it.
+    void offerSkip(std::function<void()> skip);
 
     void _onLoginPressed();
 
@@ -42,6 +48,8 @@ private:
     AppButton* login_;
     QLabel* noAccount_;
     AuthTextButton* register_;
+    AuthTextButton* skip_;
+    std::function<void()> onSkip_;
 };
 
 }  // namespace auth

@@ -23,6 +23,13 @@ struct LabelLayout {
     // A roll's label.
     double labelWidth = 38;
     double labelHeight = 25;
+    // Codes too wide for their labels in their own symbology are drawn in Code 128 where
+    // that fits (a scanner reads the same text).
+    bool narrowCodes = false;
+    // The resolution a saved PDF and the preview are drawn for: a barcode's module is a whole
+    // number of these dots. Label printers print at 203 dpi or finer; the coarsest grid gives
+    // even bars there, and finer printers still have nearly three dots or more a module.
+    static constexpr int kDotsPerInch = 203;
 
     static constexpr double kA4Width = 210;
     static constexpr double kA4Height = 297;

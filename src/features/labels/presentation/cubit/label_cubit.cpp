@@ -92,6 +92,39 @@ QCoro::Task<> LabelCubit::add(QString productId) {
     emit(next);
 }
 
+QCoro::Task<> LabelCubit::addAll(QList<LabelRequest> requests) {
+    auto alive = lifeGuard();
+    QStringList ids;
+    for (const LabelRequest& request : requests)
+        if (!ids.contains(request.productId)) ids << request.productId;
+    if (ids.isEmpty()) co_return;
+    auto reading = settled(datasource_->items(ids));
+    const ApiResult<std::vector<LabelItem>> result = co_await reading;
+    if (!*alive) co_return;
+    LabelState next = state();
+    if (result.isFailure()) {
+        next.failed = LabelState::Failed::reading;
+        next.error = result.error().message;
+        emit(next);
+        co_return;
+    }
+    next.error.clear();
+    next.failed = LabelState::Failed::none;
+    for (const LabelItem& item : result.data()) {
+        int count = 0;
+        for (const LabelRequest& request : requests)
+            if (request.productId == item.productId) count += request.count;
+        const auto listed = std::find_if(next.lines.begin(), next.lines.end(),
+                                         [&](const LabelLine& l) { return l.item.productId == item.productId; });
+        if (listed == next.lines.end())
+            next.lines.push_back({item, std::clamp(count, 0, kMostPerProduct)});
+        else
+            listed->count = std::clamp(listed->count + count, 0, kMostPerProduct);
+    }
+    next.status = LabelState::Status::ready;
+    emit(next);
+}
+
 void LabelCubit::setCount(int line, int count) {
     if (line < 0 || line >= int(state().lines.size())) return;
     LabelState next = state();

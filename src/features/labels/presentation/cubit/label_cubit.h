@@ -49,6 +49,9 @@ public:
     QCoro::Task<> load(QList<LabelRequest> requests);
     // A product not yet listed is added with one label; a listed one gets one more.
     QCoro::Task<> add(QString productId);
+    // Many products at once (a category, a search's results): each not yet listed with its
+    // count, each listed one with its count more.
+    QCoro::Task<> addAll(QList<LabelRequest> requests);
     void setCount(int line, int count);
     void setAllCounts(int count);
     void remove(int line);

@@ -6,24 +6,25 @@
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
+#include "core/state/settled.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/labels/data/datasources/label_datasource.h"
 #include "features/labels/presentation/cubit/label_cubit.h"
+#include "features/labels/presentation/document/label_barcode.h"
 #include "features/labels/presentation/document/label_document.h"
 #include "features/labels/presentation/document/label_output.h"
 #include "features/labels/presentation/widgets/label_preview.h"
-#include "features/product/data/datasources/product_local_datasource.h"
-#include "features/product/presentation/products/product_cubit.h"
-#include "features/product/presentation/widgets/product_selector.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -31,6 +32,9 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace labels {
 
@@ -72,8 +76,8 @@ LabelDialog::LabelDialog(QList<LabelRequest> requests, QWidget* parent) : AppDia
     setObjectName(QStringLiteral("LabelDialog"));
     auto& sl = serviceLocator();
     cubit_ = std::make_shared<LabelCubit>(sl.get<LabelDatasource>());
-    products_ = std::make_shared<ProductCubit>(sl.get<ProductLocalDatasource>());
-    products_->getProducts();
+    datasource_ = sl.get<LabelDatasource>();
+    found_ = std::make_shared<std::vector<ProductMatch>>();
 
     setInsets(QMargins(32, 32, 32, 32));
     setMinCardWidth(760);
@@ -99,20 +103,50 @@ LabelDialog::LabelDialog(QList<LabelRequest> requests, QWidget* parent) : AppDia
     auto* left = new QVBoxLayout;
     left->setSpacing(10);
     body->addLayout(left, 3);
-    picker_ = new ProductSelector(
-        products_, std::nullopt,
-        [this](const std::optional<ProductRefHandle>& chosen) {
-            if (!chosen || !*chosen || !(*chosen)->productId) return;
-            cubit_->add(*(*chosen)->productId);
-            // Cleared after the picker has finished with its choice.
-            QTimer::singleShot(0, this, [this] { picker_->setValue(std::nullopt); });
-        },
-        card());
-    picker_->setAccessibleName(trKey("labels.addProduct"));
-    // The picker shows one field; its stack would otherwise take the height of its largest page.
-    picker_->setMaximumHeight(48);
+    // Finding products: by name, barcode or SKU, one at a time or all found; a category.
     left->addWidget(cardText(trKey("labels.addProduct"), AppTextStyles::bodySmall(), kMuted, card()));
-    left->addWidget(picker_);
+    search_ = new QLineEdit(card());
+    search_->setObjectName(QStringLiteral("LabelSearch"));
+    search_->setPlaceholderText(trKey("labels.searchHint"));
+    search_->setAccessibleName(trKey("labels.searchHint"));
+    search_->setClearButtonEnabled(true);
+    search_->setMinimumHeight(36);
+    left->addWidget(search_);
+    results_ = new QListWidget(card());
+    results_->setObjectName(QStringLiteral("LabelSearchResults"));
+    results_->setAccessibleName(trKey("labels.results"));
+    results_->setMaximumHeight(132);
+    results_->hide();
+    left->addWidget(results_);
+    searchMessage_ = cardText(QString(), AppTextStyles::bodySmall(), kMuted, card());
+    searchMessage_->hide();
+    left->addWidget(searchMessage_);
+    auto* manyRow = new QHBoxLayout;
+    manyRow->setSpacing(8);
+    category_ = new QComboBox(card());
+    category_->setAccessibleName(trKey("labels.category"));
+    category_->setMinimumWidth(140);
+    manyRow->addWidget(category_, 1);
+    addCategory_ = outlined(trKey("labels.addCategory"), card());
+    addCategory_->setEnabled(false);
+    manyRow->addWidget(addCategory_);
+    addFound_ = outlined(trKey("labels.addFound"), card());
+    addFound_->setEnabled(false);
+    manyRow->addWidget(addFound_);
+    left->addLayout(manyRow);
+    auto* howRow = new QHBoxLayout;
+    howRow->setSpacing(8);
+    howRow->addWidget(cardText(trKey("labels.howMany"), AppTextStyles::bodySmall(), kMuted, card()), 1);
+    howMany_ = new QComboBox(card());
+    howMany_->addItem(trKey("labels.oneEach"));
+    howMany_->addItem(trKey("labels.stockQuantity"));
+    howMany_->setAccessibleName(trKey("labels.howMany"));
+    howRow->addWidget(howMany_);
+    left->addLayout(howRow);
+    searchDelay_ = new QTimer(this);
+    searchDelay_->setSingleShot(true);
+    // Typing waits for a pause before the products are read.
+    searchDelay_->setInterval(150);
 
     auto* scroll = new QScrollArea(card());
     scroll->setWidgetResizable(true);
@@ -217,6 +251,21 @@ LabelDialog::LabelDialog(QList<LabelRequest> requests, QWidget* parent) : AppDia
     right->addWidget(preview_, 1);
     summary_ = cardText(QString(), AppTextStyles::bodySmall(), kMuted, card());
     right->addWidget(summary_);
+    fitMessage_ = cardText(QString(), AppTextStyles::bodySmall().withWeight(600), kError, card());
+    fitMessage_->setObjectName(QStringLiteral("LabelFitMessage"));
+    fitMessage_->setMaxLines(0);
+    fitMessage_->hide();
+    right->addWidget(fitMessage_);
+    auto* fitRow = new QHBoxLayout;
+    fitRow->setSpacing(8);
+    narrowCodes_ = outlined(trKey("labels.useCode128"), card());
+    narrowCodes_->hide();
+    fewerColumns_ = outlined(QString(), card());
+    fewerColumns_->hide();
+    fitRow->addWidget(narrowCodes_);
+    fitRow->addWidget(fewerColumns_);
+    fitRow->addStretch(1);
+    right->addLayout(fitRow);
 
     error_ = cardText(QString(), AppTextStyles::bodySmall().withWeight(600), kError, card());
     error_->setMaxLines(0);
@@ -240,6 +289,24 @@ LabelDialog::LabelDialog(QList<LabelRequest> requests, QWidget* parent) : AppDia
     connect(savePdf_, &QPushButton::clicked, this, [this] { saveLabels(); });
     connect(applyAll_, &QPushButton::clicked, this, [this] { cubit_->setAllCounts(allCount_->value()); });
     connect(giveCodes_, &QPushButton::clicked, this, [this] { cubit_->giveInStoreCodes(); });
+    connect(search_, &QLineEdit::textChanged, searchDelay_, qOverload<>(&QTimer::start));
+    connect(searchDelay_, &QTimer::timeout, this, [this] { runSearch(); });
+    connect(search_, &QLineEdit::returnPressed, this, [this] {
+        if (!found_->empty()) cubit_->add(found_->front().productId);
+    });
+    connect(results_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        if (item) cubit_->add(item->data(Qt::UserRole).toString());
+    });
+    connect(results_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (item) cubit_->add(item->data(Qt::UserRole).toString());
+    });
+    connect(addFound_, &QPushButton::clicked, this, [this] { cubit_->addAll(requestsFor(*found_)); });
+    connect(addCategory_, &QPushButton::clicked, this, [this] { addCategory(); });
+    connect(narrowCodes_, &QPushButton::clicked, this, [this] {
+        useNarrowCodes_ = true;
+        refreshPreview();
+    });
+    connect(fewerColumns_, &QPushButton::clicked, this, [this] { useFewerColumns(); });
     connect(layoutBox_, &QComboBox::currentIndexChanged, this, [this](int choice) { chooseLayout(choice); });
     for (QSpinBox* box : {columns_, rows_}) connect(box, &QSpinBox::valueChanged, this, [this] { layoutEdited(); });
     for (QDoubleSpinBox* box : {top_, side_, columnGap_, rowGap_, width_, height_})
@@ -249,11 +316,79 @@ LabelDialog::LabelDialog(QList<LabelRequest> requests, QWidget* parent) : AppDia
     chooseLayout(sheet3x8);
     render();
     cubit_->load(std::move(requests));
+    loadCategories();
 }
 
-LabelDialog::~LabelDialog() {
-    cubit_->close();
-    products_->close();
+LabelDialog::~LabelDialog() { cubit_->close(); }
+
+QList<LabelRequest> LabelDialog::requestsFor(const std::vector<ProductMatch>& products) const {
+    const bool stock = howMany_->currentIndex() == stockQuantity;
+    QList<LabelRequest> requests;
+    for (const ProductMatch& product : products) {
+        // A label for each whole unit in stock; none for a product out of stock.
+        const int count = stock ? int(std::clamp(std::floor(product.stock + 1e-9), 0.0,
+                                                 double(LabelCubit::kMostPerProduct)))
+                                : 1;
+        requests.push_back({product.productId, count});
+    }
+    return requests;
+}
+
+QCoro::Task<> LabelDialog::runSearch() {
+    QPointer<LabelDialog> self(this);
+    const int turn = ++searchTurn_;
+    const QString text = search_->text().trimmed();
+    auto searching = settled(datasource_->search(text, 50));
+    const ApiResult<std::vector<ProductMatch>> result = co_await searching;
+    // A later search has the last word.
+    if (!self || turn != searchTurn_) co_return;
+    resultsFor_ = text;
+    results_->clear();
+    found_ = std::make_shared<std::vector<ProductMatch>>(result.isSuccess() ? result.data()
+                                                                             : std::vector<ProductMatch>{});
+    for (const ProductMatch& product : *found_) {
+        auto* row = new QListWidgetItem(product.code.isEmpty() ? product.name
+                                                               : product.name + QStringLiteral("  ·  ") + product.code,
+                                        results_);
+        row->setData(Qt::UserRole, product.productId);
+    }
+    results_->setVisible(!found_->empty());
+    addFound_->setEnabled(!found_->empty());
+    if (result.isFailure()) {
+        searchMessage_->setText(trKey("labels.searchFailed"));
+    } else if (!text.isEmpty() && found_->empty()) {
+        searchMessage_->setText(trKey("labels.noMatches"));
+    } else {
+        searchMessage_->setText(QString());
+    }
+    searchMessage_->setVisible(!searchMessage_->text().isEmpty());
+}
+
+QCoro::Task<> LabelDialog::loadCategories() {
+    QPointer<LabelDialog> self(this);
+    auto reading = settled(datasource_->categories());
+    const ApiResult<std::vector<CategoryChoice>> result = co_await reading;
+    if (!self || result.isFailure()) co_return;
+    category_->clear();
+    for (const CategoryChoice& choice : result.data()) category_->addItem(choice.name, choice.id);
+    addCategory_->setEnabled(category_->count() > 0);
+}
+
+QCoro::Task<> LabelDialog::addCategory() {
+    QPointer<LabelDialog> self(this);
+    if (category_->currentIndex() < 0) co_return;
+    const qint64 id = category_->currentData().toLongLong();
+    addCategory_->setEnabled(false);
+    auto reading = settled(datasource_->inCategory(id));
+    const ApiResult<std::vector<ProductMatch>> result = co_await reading;
+    if (!self) co_return;
+    addCategory_->setEnabled(category_->count() > 0);
+    if (result.isFailure()) {
+        AppSnackBar::showError(this, trKey("labels.readFailed"));
+        co_return;
+    }
+    auto adding = cubit_->addAll(requestsFor(result.data()));
+    co_await adding;
 }
 
 QCoro::Task<> LabelDialog::show(QWidget* context, QList<LabelRequest> requests) {
@@ -263,16 +398,29 @@ QCoro::Task<> LabelDialog::show(QWidget* context, QList<LabelRequest> requests) 
 }
 
 LabelLayout LabelDialog::layout() const {
+    LabelLayout chosen;
     switch (layoutBox_->currentIndex()) {
     case otherSheet:
-        return LabelLayout::sheet(columns_->value(), rows_->value(), top_->value(), side_->value(), columnGap_->value(),
-                                  rowGap_->value());
-    case otherRoll: return LabelLayout::roll(width_->value(), height_->value());
-    default: break;
+        chosen = LabelLayout::sheet(columns_->value(), rows_->value(), top_->value(), side_->value(),
+                                    columnGap_->value(), rowGap_->value());
+        break;
+    case otherRoll: chosen = LabelLayout::roll(width_->value(), height_->value()); break;
+    default: {
+        const std::vector<LabelLayout> builtIn = LabelLayout::builtIn();
+        const int index = std::clamp(layoutBox_->currentIndex(), 0, int(builtIn.size()) - 1);
+        chosen = builtIn[std::size_t(index)];
     }
-    const std::vector<LabelLayout> builtIn = LabelLayout::builtIn();
-    const int index = std::clamp(layoutBox_->currentIndex(), 0, int(builtIn.size()) - 1);
-    return builtIn[std::size_t(index)];
+    }
+    chosen.narrowCodes = useNarrowCodes_;
+    return chosen;
+}
+
+void LabelDialog::useFewerColumns() {
+    if (columnsThatFit_ < 1) return;
+    const int columns = columnsThatFit_;
+    // The grid shown, as another grid with fewer columns.
+    if (layoutBox_->currentIndex() != otherSheet) layoutBox_->setCurrentIndex(otherSheet);
+    columns_->setValue(columns);
 }
 
 void LabelDialog::chooseLayout(int choice) {
@@ -392,7 +540,10 @@ void LabelDialog::refreshPreview() {
     const LabelLayout chosen = layout();
     const std::vector<LabelItem> labels = cubit_->state().labels();
     const bool fits = chosen.problem().isEmpty();
-    preview_->setContent(chosen, fits ? labels : std::vector<LabelItem>{});
+    const QStringList unfit =
+        fits ? LabelBarcode::unfit(chosen, labels, LabelLayout::kDotsPerInch) : QStringList{};
+    const bool readable = unfit.isEmpty();
+    preview_->setContent(chosen, fits && readable ? labels : std::vector<LabelItem>{});
     const int count = int(labels.size());
     if (!fits) {
         summary_->setText(trKey("labels.doesNotFit"));
@@ -402,7 +553,22 @@ void LabelDialog::refreshPreview() {
                                      {QStringLiteral("pages"),
                                       trPlural("labels.pageCount", LabelDocument::pageCount(chosen, labels.size()))}}));
     }
-    const bool ready = fits && count > 0 && !busy_ && !cubit_->state().givingCodes;
+    // What would make every barcode readable: Code 128 where it is narrower, or fewer columns.
+    const bool offerNarrow =
+        !readable && !chosen.narrowCodes && LabelBarcode::narrowCodesWouldFit(chosen, labels, LabelLayout::kDotsPerInch);
+    columnsThatFit_ = !readable && chosen.kind == LabelLayout::Kind::sheet
+                          ? LabelBarcode::columnsThatFit(chosen, labels, LabelLayout::kDotsPerInch)
+                          : 0;
+    fitMessage_->setVisible(!readable);
+    if (!readable) {
+        QString text = trPlural("labels.codesTooWide", int(unfit.size()));
+        if (!offerNarrow && columnsThatFit_ < 1) text += QLatin1Char(' ') + trKey("labels.chooseLargerLabels");
+        fitMessage_->setText(text);
+    }
+    narrowCodes_->setVisible(offerNarrow);
+    fewerColumns_->setVisible(columnsThatFit_ > 0);
+    if (columnsThatFit_ > 0) fewerColumns_->setText(trPlural("labels.useColumns", columnsThatFit_));
+    const bool ready = fits && readable && count > 0 && !busy_ && !cubit_->state().givingCodes;
     print_->setEnabled(ready);
     savePdf_->setEnabled(ready);
 }

@@ -10,22 +10,26 @@
 #include <memory>
 
 class AppLabel;
-class ProductCubit;
-class ProductSelector;
 class QComboBox;
+class QLineEdit;
+class QListWidget;
 class QDoubleSpinBox;
 class QGridLayout;
 class QPushButton;
 class QSpinBox;
+class QTimer;
 class QWidget;
 
 namespace labels {
 
 class LabelCubit;
+class LabelDatasource;
+struct ProductMatch;
 class LabelPreview;
 
-// Chooses the labels and prints them: the products with a number of labels each (added
-// with the product picker, or given by the page that opened it), in-store codes for those
+// Chooses the labels and prints them: the products with a number of labels each (found by
+// name, barcode or SKU one by one or all found at once, a whole category, or given by the
+// page that opened it), in-store codes for those
 // without a barcode, the layout (A4 sheets with their grid and margins, or a roll's label
 // size), a preview of the first page, and Print or Save as PDF.
 class LabelDialog : public AppDialog {
@@ -43,7 +47,17 @@ public:
     LabelLayout layout() const;
     std::shared_ptr<LabelCubit> cubit() const { return cubit_; }
 
-    ProductSelector* productPicker() const { return picker_; }
+    QLineEdit* searchField() const { return search_; }
+    // The products found, best first; a click adds one.
+    QListWidget* resultsList() const { return results_; }
+    // The search text the results shown answer.
+    QString resultsFor() const { return resultsFor_; }
+    // How many labels "Add all found" and "Add the category" give each product.
+    enum HowMany { oneEach, stockQuantity };
+    QComboBox* howManyBox() const { return howMany_; }
+    QPushButton* addFoundButton() const { return addFound_; }
+    QComboBox* categoryBox() const { return category_; }
+    QPushButton* addCategoryButton() const { return addCategory_; }
     QList<QSpinBox*> countBoxes() const { return counts_; }
     QList<QPushButton*> removeButtons() const { return removes_; }
     QSpinBox* allCountBox() const { return allCount_; }
@@ -62,6 +76,10 @@ public:
     LabelPreview* preview() const { return preview_; }
     AppLabel* summaryLabel() const { return summary_; }
     AppLabel* errorLabel() const { return error_; }
+    // Shown while a barcode cannot be drawn readably on the chosen layout, with what would fit.
+    AppLabel* fitLabel() const { return fitMessage_; }
+    QPushButton* narrowCodesButton() const { return narrowCodes_; }
+    QPushButton* fewerColumnsButton() const { return fewerColumns_; }
     QPushButton* printButton() const { return print_; }
     QPushButton* savePdfButton() const { return savePdf_; }
     QPushButton* closeButton() const { return close_; }
@@ -75,10 +93,25 @@ private:
     void chooseLayout(int choice);
     void layoutEdited();
     void refreshPreview();
+    void useFewerColumns();
+    QCoro::Task<> runSearch();
+    QCoro::Task<> loadCategories();
+    QCoro::Task<> addCategory();
+    QList<LabelRequest> requestsFor(const std::vector<ProductMatch>& products) const;
 
     std::shared_ptr<LabelCubit> cubit_;
-    std::shared_ptr<ProductCubit> products_;
-    ProductSelector* picker_;
+    std::shared_ptr<LabelDatasource> datasource_;
+    QLineEdit* search_;
+    QListWidget* results_;
+    AppLabel* searchMessage_;
+    QComboBox* howMany_;
+    QPushButton* addFound_;
+    QComboBox* category_;
+    QPushButton* addCategory_;
+    QTimer* searchDelay_;
+    std::shared_ptr<std::vector<ProductMatch>> found_;
+    int searchTurn_ = 0;
+    QString resultsFor_;
     QWidget* linesBox_;
     QGridLayout* lines_;
     AppLabel* empty_;
@@ -102,6 +135,11 @@ private:
     LabelPreview* preview_;
     AppLabel* summary_;
     AppLabel* error_;
+    AppLabel* fitMessage_;
+    QPushButton* narrowCodes_;
+    QPushButton* fewerColumns_;
+    bool useNarrowCodes_ = false;
+    int columnsThatFit_ = 0;
     QPushButton* close_;
     QPushButton* savePdf_;
     QPushButton* print_;

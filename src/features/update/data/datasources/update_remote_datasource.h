@@ -3,6 +3,7 @@
 #include "features/update/data/models/update_version_model.h"
 
 #include <QCoro/QCoroTask>
+#include <QString>
 
 #include <chrono>
 #include <functional>
@@ -21,7 +22,10 @@ public:
     // The client is read afresh at every call; by default the process-wide one.
     explicit UpdateRemoteDatasource(ClientSource client = {}, std::chrono::milliseconds timeout = kTimeout);
 
-    // The first active "windows" row, or none. Errors (a malformed row included) are thrown.
+    // This build's platform as the backend names it: "windows", "macos" or "linux".
+    static QString platformName();
+
+    // The first active row of this platform, or none. Errors (a malformed row included) are thrown.
     QCoro::Task<std::optional<UpdateVersionModel>> fetchActiveVersion();
 
 private:

@@ -51,7 +51,8 @@ QCoro::Task<ApiResult<UpdateDecision>> UpdateRepository::checkForUpdate() {
         } catch (const std::exception& error) {
             DebugLogger::log(QStringLiteral("[UpdateRepository] FAILED to fetch from Supabase: ") +
                              QString::fromUtf8(error.what()));
-            row = lastKnown_;
+            lastKnown_.reset();
+            fetched_ = true;
         }
     }
 

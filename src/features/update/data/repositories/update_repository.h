@@ -11,8 +11,9 @@
 
 class UpdateRemoteDatasource;
 
-// Decides whether the installed version may run. The published row is fetched once per
-// process: the first successful fetch (no row included) is kept for every later check.
+// Decides whether the installed version may run. The published row is asked for once per
+// process: what that one fetch answered (no row included) is kept for every later check, and
+// a fetch that failed is not tried again, so a later gate never waits on the network again.
 class UpdateRepository {
 public:
     // The installed version text; throws when it cannot be read.
