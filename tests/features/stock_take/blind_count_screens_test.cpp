@@ -238,11 +238,12 @@ TEST_F(BlindCountScreens, Screenshots) {
             if (locale == QLatin1String("ar")) productsWindow->setLayoutDirection(Qt::RightToLeft);
             TestEnv::waitForAnimations();
             ASSERT_TRUE(Screenshots::save(productsWindow.get(), dir, "stock_take_blind_products", dark, locale));
+            productsWindow.reset();  // the shot is of the screen where the window stands
+            TestEnv::flushEvents();
             counterTilesText();
             if (locale == QLatin1String("ar")) counterWindow->setLayoutDirection(Qt::RightToLeft);
             TestEnv::flushEvents();
             ASSERT_TRUE(Screenshots::save(counterWindow.get(), dir, "stock_take_blind_counter", dark, locale));
-            productsWindow.reset();
             counterWindow.reset();
             TestEnv::flushEvents();
         }
