@@ -25,6 +25,7 @@
 #include "features/shop_server/data/link/shop_server_link.h"
 #include "features/shop_server/data/sync/sync_service.h"
 #include "features/shop_server/presentation/cubit/shop_server_cubit.h"
+#include "features/stock_take/data/datasources/stock_take_datasource.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroFuture>
@@ -207,6 +208,9 @@ QCoro::Task<> run(QStringList arguments) {
     co_await DebugLogger::logAwaited(QStringLiteral("Service locator initialized"));
     co_await setupServiceLocator();
     StartupMarks::mark("services");
+    // Queued before the first page reads its products, so a blind count's stay hidden.
+    if (serviceLocator().isRegistered<stock_take::StockTakeDatasource>())
+        serviceLocator().get<stock_take::StockTakeDatasource>()->publishBlindCounts();
 
     const bool isFirstRun =
         !serviceLocator().isRegistered<StorageService>() || !serviceLocator().get<StorageService>()->hasAnyUser();

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -111,11 +112,11 @@ TEST_F(ShiftPanelTest, ACashierOpensPaysOutCountsBlindAndClosesWithAZReport) {
     serial = panel().cubit().state().serial;
     click(panel().paidOutButton());
     ASSERT_TRUE(settledAfter(serial));
-    EXPECT_EQ(figure("shifts.x.openingFloat"), money(100));
-    EXPECT_EQ(figure("shifts.x.cashSales"), money(25));
-    EXPECT_EQ(figure("shifts.x.paidOut"), money(-7.25));
+    // Blind: the expected cash and what it adds up from stay hidden, also once a count is
+    // typed, until it is confirmed.
+    for (const char* key : {"shifts.x.openingFloat", "shifts.x.cashSales", "shifts.x.paidOut"})
+        EXPECT_EQ(figure(key), QStringLiteral("<none>")) << key;
     EXPECT_EQ(figure("shifts.x.methodSales"), QStringLiteral("<none>"));  // named by the method
-    // Blind: the expected cash stays hidden, also once a count is typed, until it is confirmed.
     EXPECT_EQ(figure("shifts.x.expectedCash"), trKey("shifts.panel.hiddenUntilCounted"));
     EXPECT_FALSE(panel().closeButton()->isEnabled());
     type(panel().countedField(), QStringLiteral("117"));
@@ -123,9 +124,12 @@ TEST_F(ShiftPanelTest, ACashierOpensPaysOutCountsBlindAndClosesWithAZReport) {
     EXPECT_TRUE(panel().differenceLabel()->text().isEmpty());
     EXPECT_FALSE(panel().closeButton()->isEnabled());
     click(panel().confirmCountButton());
+    EXPECT_EQ(figure("shifts.x.openingFloat"), money(100));
+    EXPECT_EQ(figure("shifts.x.cashSales"), money(25));
+    EXPECT_EQ(figure("shifts.x.paidOut"), money(-7.25));
     EXPECT_EQ(figure("shifts.x.expectedCash"), money(117.75));
     EXPECT_EQ(panel().differenceLabel()->text(),
-              trKey("shifts.panel.short", {{QStringLiteral("amount"), money(-0.75)}}));
+              trKey("shifts.panel.short", {{QStringLiteral("amount"), money(0.75)}}));
     EXPECT_TRUE(panel().countedField()->field()->lineEdit()->isReadOnly());
 
     type(panel().noteField(), QStringLiteral("A coin fell"));
@@ -157,14 +161,157 @@ TEST_F(ShiftPanelTest, WithoutBlindCountTheDifferenceFollowsTheCountAndDenominat
     pieces(5)->setValue(1);
     pieces(0.5)->setValue(3);
     EXPECT_EQ(panel().countedField()->text(), QStringLiteral("46.50"));
-    EXPECT_EQ(panel().differenceLabel()->text(),
-              trKey("shifts.panel.short", {{QStringLiteral("amount"), money(-3.5)}}));
+    EXPECT_EQ(panel().differenceLabel()->text(), trKey("shifts.panel.short", {{QStringLiteral("amount"), money(3.5)}}));
     pieces(0.5)->setValue(10);
     EXPECT_EQ(panel().differenceLabel()->text(), trKey("shifts.panel.balanced"));
     const int serial = panel().cubit().state().serial;
     click(panel().closeButton());
     ASSERT_TRUE(settledAfter(serial));
     EXPECT_EQ(database.scalar("SELECT denominations FROM shifts"), "[[20,2],[5,1],[0.5,10]]");
+}
+
+namespace {
+
+// Every text the widgets under root show: labels, buttons, fields and their hints, tips.
+QStringList shownTexts(const QWidget* root) {
+    TestEnv::flushEvents();  // rows replaced by a render are gone
+    QStringList texts;
+    for (const QWidget* widget : root->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(root)) continue;
+        texts << widget->toolTip() << widget->accessibleName();
+        if (const auto* label = qobject_cast<const AppLabel*>(widget)) texts << label->text();
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) texts << label->text();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) texts << button->text();
+        if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) texts << edit->text() << edit->placeholderText();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+QStringList holding(const QStringList& texts, const QStringList& needles) {
+    QStringList found;
+    for (const QString& text : texts)
+        for (const QString& needle : needles)
+            if (text.contains(needle)) found << text;
+    return found;
+}
+
+}  // namespace
+
+// A blind close: float 150, cash sales 25 + 6, the 6 given back in cash, paid in 4.40, paid
+// out 7.25, so 172.15 expected. None of those figures shows anywhere in the close window
+// until the count is confirmed; then all of them do, with the difference.
+TEST_F(ShiftPanelTest, ABlindCloseShowsNoFigureTheExpectedCashAddsUpFromUntilTheCountIsConfirmed) {
+    open(150);
+    sell(12.5, 2, SalePayment::cash(25, 30));
+    refundWhole(sell(6, 1, SalePayment::cash(6)));
+    sell(30, 1, SalePayment::card());
+    move(MovementKind::paidIn, 4.40, "Change");
+    move(MovementKind::paidOut, 7.25, "Bread");
+    const QStringList figures{QStringLiteral("150.00"), QStringLiteral("31.00"), QStringLiteral("6.00"),
+                              QStringLiteral("4.40"),   QStringLiteral("7.25"),  QStringLiteral("172.15")};
+
+    setBlind(true);
+    openPanel();
+    const QStringList blindTexts = shownTexts(dialog.get());
+    EXPECT_TRUE(blindTexts.contains(trKey("shifts.panel.hiddenUntilCounted"))) << blindTexts.join(" | ").toStdString();
+    EXPECT_TRUE(holding(blindTexts, figures).isEmpty()) << holding(blindTexts, figures).join(" | ").toStdString();
+    type(panel().countedField(), QStringLiteral("172.10"));
+    click(panel().denominationsButton());
+    EXPECT_TRUE(holding(shownTexts(dialog.get()), figures).isEmpty())
+        << holding(shownTexts(dialog.get()), figures).join(" | ").toStdString();
+
+    click(panel().confirmCountButton());
+    const QStringList counted = shownTexts(dialog.get());
+    for (const QString& figure : figures) EXPECT_FALSE(holding(counted, {figure}).isEmpty()) << figure.toStdString();
+    EXPECT_EQ(figure("shifts.x.expectedCash"), money(172.15));
+    EXPECT_EQ(figure("shifts.x.cashRefunds"), money(-6));
+    EXPECT_EQ(figure("shifts.x.paidIn"), money(4.40));
+    EXPECT_EQ(panel().differenceLabel()->text(),
+              trKey("shifts.panel.short", {{QStringLiteral("amount"), money(0.05)}}));
+}
+
+// The drawer counted note by note: what was typed stays until a note or coin is entered; the
+// notes' total then takes its place, and closing the notes unfilled leaves the typed amount.
+TEST_F(ShiftPanelTest, CountingByDenominationKeepsATypedAmountUntilNotesAreEntered) {
+    setBlind(false);
+    open(50);
+    openPanel();
+    const std::vector<double> values = ShiftPanel::denominations(2);
+    const auto pieces = [&](double value) {
+        const auto at = std::find(values.begin(), values.end(), value);
+        return panel().denominationCounts()[std::size_t(at - values.begin())];
+    };
+    struct Case {
+        const char* name;
+        const char* typed;
+        std::vector<std::pair<double, int>> entered;  // in order; a 0 takes a count back
+        bool closeNotes;
+        const char* counted;
+    };
+    const Case cases[] = {
+        {"typed, opened and closed unchanged", "120", {}, true, "120"},
+        {"typed, opened and left open", "87.5", {}, false, "87.5"},
+        {"typed, then notes entered", "120", {{50, 2}, {10, 1}, {0.25, 2}}, false, "110.50"},
+        {"typed, notes entered then closed", "120", {{20, 3}}, true, "60.00"},
+        {"typed, a note entered and taken back", "120", {{100, 1}, {100, 0}}, true, "120"},
+        {"nothing typed, opened and closed", "", {}, true, ""},
+        {"nothing typed, notes entered", "", {{5, 3}, {0.05, 1}}, false, "15.05"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        type(panel().countedField(), QString::fromUtf8(c.typed));
+        click(panel().denominationsButton());
+        EXPECT_EQ(panel().countedField()->text(), QString::fromUtf8(c.typed));
+        for (const auto& [value, count] : c.entered) pieces(value)->setValue(count);
+        if (c.closeNotes) click(panel().denominationsButton());
+        EXPECT_EQ(panel().countedField()->text(), QString::fromUtf8(c.counted));
+        // The next case starts from an empty drawer count.
+        if (!c.closeNotes) click(panel().denominationsButton());
+        for (QSpinBox* box : panel().denominationCounts()) box->setValue(0);
+    }
+}
+
+// The difference says which way in words and gives the gap's size, formatted as all money
+// is: 100 expected, counted 0.09 under, 0.09 over, or exactly.
+TEST_F(ShiftPanelTest, TheDifferenceReadsShortOrOverByTheGapInEitherLanguage) {
+    setBlind(false);
+    EffectiveSettingsValues values = EffectiveSettings::current();
+    values.currencySymbol = QString::fromUtf8("ر.س.");
+    values.decimalPlaces = 2;
+    EffectiveSettings::instance().set(values);
+    const auto restore = qScopeGuard([this] {
+        EffectiveSettings::instance().set(settingsBefore);
+        Localization::instance().setLocale(QStringLiteral("en"));
+    });
+    open(100);
+    const QString fsi(QChar(0x2068)), pdi(QChar(0x2069)), lrm(QChar(0x200E));
+    struct Case {
+        const char* locale;
+        const char* counted;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"en", "99.91",
+         QString::fromUtf8("The drawer is short by ") + fsi + QString::fromUtf8("ر.س.") + lrm +
+             QStringLiteral(" 0.09") + pdi},
+        {"en", "100.09",
+         QString::fromUtf8("The drawer is over by ") + fsi + QString::fromUtf8("ر.س.") + lrm + QStringLiteral(" 0.09") +
+             pdi},
+        {"en", "100", QStringLiteral("The drawer matches the expected cash.")},
+        {"ar", "99.91", QString::fromUtf8("في الدرج عجز قدره ") + fsi + QString::fromUtf8("0.09 ر.س.") + pdi},
+        {"ar", "100.09", QString::fromUtf8("في الدرج زيادة قدرها ") + fsi + QString::fromUtf8("0.09 ر.س.") + pdi},
+        {"ar", "100", QString::fromUtf8("الدرج يطابق النقد المتوقع.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.counted);
+        Localization::instance().setLocale(QString::fromLatin1(c.locale));
+        openPanel();
+        type(panel().countedField(), QString::fromLatin1(c.counted));
+        EXPECT_EQ(panel().differenceLabel()->text(), c.shown);
+        EXPECT_FALSE(panel().differenceLabel()->text().contains(QLatin1Char('-')));
+        dialog.reset();
+    }
 }
 
 TEST_F(ShiftPanelTest, AShiftLeftOpenByAnotherClosesOnlyWithTheAdministratorsPassword) {

@@ -2,6 +2,7 @@
 
 #include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
+#include "core/state/blind_counts.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
@@ -229,7 +230,9 @@ void ProductCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     painter->setPen(colors.textMuted);
     const QFontMetricsF smallMetrics(smallFont);
     const QRectF row(content.left(), y, content.width(), smallMetrics.height());
-    const QString stock = product->currentStock ? stockText(*product->currentStock) : QString();
+    const QString stock = BlindCounts::instance().contains(product->productId) ? trKey("products.stockBeingCounted")
+                          : product->currentStock                              ? stockText(*product->currentStock)
+                                                                               : QString();
     const qreal stockWidth = smallMetrics.horizontalAdvance(stock) + 4;
     painter->drawText(
         row.adjusted(0, 0, -stockWidth, 0), Qt::AlignLeading | Qt::AlignVCenter,
@@ -245,6 +248,7 @@ ProductTileView::ProductTileView(PosProductListModel* model, QWidget* parent)
     setModel(model_);
     setItemDelegate(card_);
     connect(card_, &ProductCard::pictureArrived, viewport(), qOverload<>(&QWidget::update));
+    connect(&BlindCounts::instance(), &BlindCounts::changed, viewport(), qOverload<>(&QWidget::update));
     // The pictures of tiles another search put away are not read any more.
     connect(model_, &QAbstractItemModel::modelReset, card_, &ProductCard::forgetWaiting);
     setViewMode(QListView::ListMode);

@@ -2,6 +2,7 @@
 
 #include "core/components/status_chip.h"
 #include "core/format/status_type.h"
+#include "core/state/blind_counts.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/thumbnail_view.h"
@@ -24,6 +25,9 @@ ProductCardBase::ProductCardBase(Actions actions, QWidget* parent)
         BoxDecoration d = AppDecorations::card(o);
         if (selected_) d.borderWidth = 2;
         return d;
+    });
+    connect(&BlindCounts::instance(), &BlindCounts::changed, this, [this] {
+        if (stock_) stock_->setText(ProductCardParts::stockText(product_));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "features/product/presentation/widgets/product_card_parts.h"
 
 #include "core/localization/localization.h"
+#include "core/state/blind_counts.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/number_text.h"
@@ -75,6 +76,7 @@ AppLabel* barcode(QWidget* parent) {
 QString stockNumberText(double value) { return ::quantityText(value); }
 
 QString stockText(const ProductModel& product) {
+    if (BlindCounts::instance().contains(product.id)) return trKey("products.stockBeingCounted");
     return trKey("addProduct.previewStockValue", {{"count", stockNumberText(product.currentStock)}});
 }
 

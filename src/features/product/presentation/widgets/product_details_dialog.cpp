@@ -5,6 +5,7 @@
 #include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
+#include "core/state/blind_counts.h"
 #include "core/theme/app_text_styles.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
@@ -99,7 +100,8 @@ DetailContent ProductDetailsDialog::buildContent(const Data& data, ProductDetail
     const bool low = p.status == StatusType::lowStock;
     const bool out = p.status == StatusType::outOfStock;
     const QString statusText = productStatusLabel(p.status);
-    const QString stockText = formatStockDisplay(p.unitName, p.currentStock);
+    const QString stockText = BlindCounts::instance().contains(p.id) ? trKey("products.stockBeingCounted")
+                                                                     : formatStockDisplay(p.unitName, p.currentStock);
     const QString minText = formatStockDisplay(p.unitName, p.minStock);
     const QString sellingText = formatProductPrice(p.sellingPrice);
     const QString costText = formatProductPrice(p.costPrice);

@@ -194,11 +194,7 @@ void ShiftPanel::build() {
         auto* pieces = new QSpinBox(denominationsPart_);
         pieces->setRange(0, 100000);
         pieces->setAccessibleName(name->text());
-        connect(pieces, &QSpinBox::valueChanged, this, [this] {
-            double sum = 0;
-            for (std::size_t k = 0; k < pieces_.size(); ++k) sum += values_[k] * pieces_[k]->value();
-            counted_->setText(QString::number(sum, 'f', EffectiveSettings::moneyDecimals()));
-        });
+        connect(pieces, &QSpinBox::valueChanged, this, [this] { countPieces(); });
         pieces_.push_back(pieces);
         const int row = int(i / 3);
         const int col = int(i % 3) * 2;
@@ -303,8 +299,25 @@ void ShiftPanel::renderPastReports(const std::vector<ZReport>& reports) {
 bool ShiftPanel::expectedShown() const { return !EffectiveSettings::current().blindCount || countConfirmed_; }
 
 void ShiftPanel::setDenominationsShown(bool shown) {
+    // What was typed before the notes were counted comes back while no note is entered.
+    if (shown && denominationsPart_->isHidden()) typedBeforePieces_ = counted_->text();
     denominationsPart_->setVisible(shown);
     counted_->field()->setReadOnly(shown || countConfirmed_);
+    if (shown) countPieces();
+}
+
+void ShiftPanel::countPieces() {
+    if (countConfirmed_ || denominationsPart_->isHidden()) return;
+    qint64 sum = 0;
+    bool any = false;
+    const int decimals = EffectiveSettings::moneyDecimals();
+    for (std::size_t k = 0; k < pieces_.size(); ++k) {
+        any = any || pieces_[k]->value() > 0;
+        sum += Vat::toUnits(values_[k], decimals) * pieces_[k]->value();
+    }
+    const QString text =
+        any ? QString::number(double(sum) / std::pow(10.0, decimals), 'f', decimals) : typedBeforePieces_;
+    if (counted_->text() != text) counted_->setText(text);
 }
 
 std::vector<std::pair<QString, QString>> ShiftPanel::shownFigures() const {
@@ -321,15 +334,20 @@ void ShiftPanel::renderFigures(const OpenShift& open) {
     figureRows_.clear();
     const ShiftFigures& f = open.figures;
     const auto money = [&f](qint64 units) { return isolated(CurrencyFormatter::format(f.money(units))); };
-    std::vector<std::tuple<QString, QString, bool>> rows{
-        {trKey("shifts.x.openingFloat"), money(f.openingFloat), false},
-        {trKey("shifts.x.cashSales"), money(f.cashSales), false},
-        {trKey("shifts.x.cashRefunds"), money(-f.cashRefunds), false},
-        {trKey("shifts.x.paidIn"), money(f.paidIn), false},
-        {trKey("shifts.x.paidOut"), money(-f.paidOut), false},
-        {trKey("shifts.x.expectedCash"),
-         expectedShown() ? money(f.expectedCash()) : trKey("shifts.panel.hiddenUntilCounted"), true},
-    };
+    std::vector<std::tuple<QString, QString, bool>> rows;
+    // A blind count shows nothing the expected cash adds up from until the count is confirmed.
+    if (expectedShown()) {
+        rows = {
+            {trKey("shifts.x.openingFloat"), money(f.openingFloat), false},
+            {trKey("shifts.x.cashSales"), money(f.cashSales), false},
+            {trKey("shifts.x.cashRefunds"), money(-f.cashRefunds), false},
+            {trKey("shifts.x.paidIn"), money(f.paidIn), false},
+            {trKey("shifts.x.paidOut"), money(-f.paidOut), false},
+            {trKey("shifts.x.expectedCash"), money(f.expectedCash()), true},
+        };
+    } else {
+        rows = {{trKey("shifts.x.expectedCash"), trKey("shifts.panel.hiddenUntilCounted"), true}};
+    }
     for (const MethodTotals& method : f.otherMethods) {
         const QVariantMap name{{QStringLiteral("method"), ZReportText::methodName(method.method)}};
         rows.emplace_back(trKey("shifts.x.methodSales", name), money(method.sales), false);
@@ -369,7 +387,8 @@ void ShiftPanel::refreshCount() {
     }
     const ShiftFigures& f = s.open->figures;
     const qint64 difference = Vat::toUnits(*counted, f.decimals) - f.expectedCash();
-    const QString amount = isolated(CurrencyFormatter::format(f.money(difference)));
+    // The words say which way; the amount is the size of the gap.
+    const QString amount = isolated(CurrencyFormatter::format(f.money(difference < 0 ? -difference : difference)));
     difference_->setText(difference == 0 ? trKey("shifts.panel.balanced")
                                          : trKey(difference < 0 ? "shifts.panel.short" : "shifts.panel.over",
                                                  {{QStringLiteral("amount"), amount}}));
@@ -391,6 +410,7 @@ void ShiftPanel::render() {
             AppSnackBar::showSuccess(this, trKey("shifts.panel.moved"));
             break;
         case ShiftAction::closed:
+            typedBeforePieces_.clear();
             counted_->setText(QString());
             note_->setText(QString());
             countConfirmed_ = false;

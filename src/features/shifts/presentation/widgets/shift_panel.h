@@ -70,6 +70,8 @@ private:
     void renderPastReports(const std::vector<ZReport>& reports);
     void refreshCount();
     void setDenominationsShown(bool shown);
+    // The counted cash from the notes and coins entered, or what was typed while none is.
+    void countPieces();
     bool expectedShown() const;
     QCoro::Task<> openShift();
     QCoro::Task<> moveCash(MovementKind kind);
@@ -79,6 +81,7 @@ private:
     Verification verify_;
     int shownSerial_ = 0;
     bool countConfirmed_ = false;
+    QString typedBeforePieces_;
 
     AppLabel* status_ = nullptr;
     QWidget* closedPart_ = nullptr;

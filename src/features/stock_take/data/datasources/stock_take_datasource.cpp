@@ -2,6 +2,7 @@
 
 #include "core/database/database_service.h"
 #include "core/format/negative_stock.h"
+#include "core/state/blind_counts.h"
 #include "core/sync/till_write.h"
 #include "core/utils/stored_time.h"
 #include "features/stock_adjustment/data/datasources/stock_adjustment_datasource.h"
@@ -60,6 +61,15 @@ void requireOpen(SQLite::Database& db, const std::string& id) {
 
 // The last stock change recorded so far: a count made now follows every change up to it.
 constexpr const char* kLastMove = "(SELECT IFNULL(MAX(id), 0) FROM stock_take_moves)";
+
+// Read after every write that opens or closes a count, so the screens hide exactly these.
+void publishBlindProducts(SQLite::Database& db) {
+    SQLite::Statement query(db, "SELECT l.product_id FROM stock_take_lines l JOIN stock_takes t "
+                                "ON t.id = l.stock_take_id WHERE t.blind = 1 AND t.status = 'open'");
+    QSet<QString> products;
+    while (query.executeStep()) products.insert(text(query, 0));
+    BlindCounts::publish(std::move(products));
+}
 
 StockTake readTake(SQLite::Database& db, const std::string& id) {
     SQLite::Statement header(db, "SELECT scope, scope_id, scope_name, blind, status, started_at, posted_at, "
@@ -182,6 +192,7 @@ QFuture<ApiResult<QString>> StockTakeDatasource::start(ScopeChoice scope, bool b
             if (scope.scope == Scope::supplier) lines.bind(2, scope.id.toStdString());
             if (lines.exec() == 0) throw std::runtime_error(kNothingToCount);
             transaction.commit();
+            if (blind) publishBlindProducts(db);
             return id;
         });
     });
@@ -207,8 +218,19 @@ QFuture<ApiResult<QList<StockTakeSummary>>> StockTakeDatasource::list() {
                 take.counted = query.getColumn(8).getInt();
                 takes.append(std::move(take));
             }
+            publishBlindProducts(db);
             return takes;
         });
+    });
+}
+
+QFuture<void> StockTakeDatasource::publishBlindCounts() {
+    return database_->run([](SQLite::Database& db) {
+        try {
+            publishBlindProducts(db);
+        } catch (const std::exception&) {
+            // A file without the counts' tables yet has no blind count either.
+        }
     });
 }
 
@@ -283,6 +305,7 @@ QFuture<ApiResult<QString>> StockTakeDatasource::post(QString id, QString posted
             if (!adjustment.items.isEmpty())
                 StockAdjustment::writeCompletedAdjustment(db, adjustment, allowNegativeStock, till);
             till.commit(transaction);
+            if (read.blind) publishBlindProducts(db);
             return adjustment.items.isEmpty() ? QString() : adjustment.id;
         });
     });

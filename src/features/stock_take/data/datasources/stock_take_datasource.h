@@ -36,6 +36,9 @@ public:
     // Every count, the open ones first, then the newest first.
     QFuture<ApiResult<QList<StockTakeSummary>>> list();
     QFuture<ApiResult<StockTake>> load(QString id);
+    // Reads which products the open blind counts cover and publishes them (BlindCounts), for
+    // the screens that would show their stock; starting, posting and listing counts do too.
+    QFuture<void> publishBlindCounts();
     // Adds quantity to the count of the product whose barcode or SKU is code; answers its id.
     QFuture<ApiResult<QString>> addByCode(QString id, QString code, double quantity);
     // Sets (or, with nothing, clears) a product's count.

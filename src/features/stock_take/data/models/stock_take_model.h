@@ -69,6 +69,8 @@ struct StockTake {
 
     StockTakeTotals totals() const;
     const StockTakeLine* line(const QString& productId) const;
+    // A blind count shows neither the stock expected nor the variances until it is posted.
+    bool hidesExpected() const { return blind && !posted; }
 };
 
 // A count as the list of counts shows it.

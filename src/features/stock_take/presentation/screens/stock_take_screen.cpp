@@ -215,8 +215,10 @@ void StockTakeScreen::build() {
         auto* figure = new AppLabel(QString(), AppTextStyles::title(), body);
         lines->addWidget(caption);
         lines->addWidget(figure);
-        cardRow->addWidget(new AppCard(body, reviewing), 1);
+        auto* box = new AppCard(body, reviewing);
+        cardRow->addWidget(box, 1);
         cards_.append(std::make_pair(caption, figure));
+        cardBoxes_.append(box);
     }
     reviewColumn->addLayout(cardRow);
     variances_ = makeTable(reviewing, QStringLiteral("StockTakeVariances"));
@@ -270,6 +272,8 @@ void StockTakeScreen::render() {
         countHeader_->setSubtitle(subtitle);
         review_->setLabel(state.reviewing ? t("stockTake.backToCounting") : t("stockTake.review"));
         review_->setVisible(!take.posted);
+        // The variances would tell a blind count's counters what the shop expects.
+        report_->setVisible(!take.hidesExpected());
         post_->setVisible(!take.posted);
         post_->setEnabled(state.status != StockTakeStatus::loading && take.totals().counted > 0);
         post_->setLoading(state.status == StockTakeStatus::loading);
@@ -302,9 +306,10 @@ void StockTakeScreen::renderTakes() {
 void StockTakeScreen::renderCount() {
     const StockTake& take = *cubit_->state().current;
     const bool sameCount = shown_.current && shown_.current->id == take.id && !shown_.reviewing &&
+                           shown_.current->posted == take.posted &&
                            lines_->rowCount() == static_cast<int>(take.lines.size());
     QStringList headers{t("stockTake.columns.product"), t("stockTake.columns.sku"), t("stockTake.columns.barcode")};
-    if (!take.blind) headers << t("stockTake.columns.expected");
+    if (!take.hidesExpected()) headers << t("stockTake.columns.expected");
     headers << t("stockTake.columns.counted");
     const int countedColumn = static_cast<int>(headers.size()) - 1;
     if (!sameCount) {
@@ -318,9 +323,9 @@ void StockTakeScreen::renderCount() {
     for (int row = 0; row < static_cast<int>(take.lines.size()); ++row) {
         const StockTakeLine& line = take.lines[std::size_t(row)];
         QStringList cells{line.name, line.sku, line.barcode.value_or(QString())};
-        if (!take.blind) cells << units(line.expected());
+        if (!take.hidesExpected()) cells << units(line.expected());
         cells << (line.counted ? units(*line.counted) : QString());
-        setRow(lines_, row, cells, take.blind ? QList<int>{countedColumn} : numeric);
+        setRow(lines_, row, cells, take.hidesExpected() ? QList<int>{countedColumn} : numeric);
         QTableWidgetItem* counted = lines_->item(row, countedColumn);
         counted->setData(Qt::UserRole, line.productId);
         const Qt::ItemFlags flags = take.posted ? (Qt::ItemIsEnabled | Qt::ItemIsSelectable)
@@ -345,14 +350,19 @@ void StockTakeScreen::renderReview() {
          signedUnits(totals.surplusUnits) + QStringLiteral(" · ") + money(totals.surplusValue)},
         {"stockTake.totals.net", money(totals.netValue())},
     };
+    // A blind count's review shows what was counted and nothing it could be compared with.
+    const bool hidden = take.hidesExpected();
     for (int i = 0; i < cards_.size(); ++i) {
-        cards_[i].first->setText(t(figures[i].first));
-        cards_[i].second->setText(figures[i].second);
+        const bool shown = i == 0 || !hidden;
+        cards_[i].first->setText(shown ? t(figures[i].first) : QString());
+        cards_[i].second->setText(shown ? figures[i].second : QString());
+        cardBoxes_[i]->setVisible(shown);
     }
 
     QStringList headers{t("stockTake.columns.product"), t("stockTake.columns.sku")};
-    if (!take.blind) headers << t("stockTake.columns.expected");
-    headers << t("stockTake.columns.counted") << t("stockTake.columns.variance") << t("stockTake.columns.value");
+    if (!hidden) headers << t("stockTake.columns.expected");
+    headers << t("stockTake.columns.counted");
+    if (!hidden) headers << t("stockTake.columns.variance") << t("stockTake.columns.value");
     variances_->clear();
     variances_->setColumnCount(static_cast<int>(headers.size()));
     variances_->setHorizontalHeaderLabels(headers);
@@ -364,8 +374,9 @@ void StockTakeScreen::renderReview() {
     for (const StockTakeLine& line : take.lines) {
         if (!line.isCounted()) continue;
         QStringList cells{line.name, line.sku};
-        if (!take.blind) cells << units(line.expectedAtCount());
-        cells << units(*line.counted) << signedUnits(line.variance()) << money(line.varianceValue());
+        if (!hidden) cells << units(line.expectedAtCount());
+        cells << units(*line.counted);
+        if (!hidden) cells << signedUnits(line.variance()) << money(line.varianceValue());
         setRow(variances_, row++, cells, numeric);
     }
 
@@ -373,7 +384,7 @@ void StockTakeScreen::renderReview() {
                              CurrencyFormatter::formatNumber(totals.lines - totals.counted, 0) + QStringLiteral(" · ") +
                              t("stockTake.uncountedHint"));
     QStringList left{t("stockTake.columns.product"), t("stockTake.columns.sku")};
-    if (!take.blind) left << t("stockTake.columns.expected");
+    if (!hidden) left << t("stockTake.columns.expected");
     uncounted_->clear();
     uncounted_->setColumnCount(static_cast<int>(left.size()));
     uncounted_->setHorizontalHeaderLabels(left);
@@ -383,7 +394,7 @@ void StockTakeScreen::renderReview() {
     for (const StockTakeLine& line : take.lines) {
         if (line.isCounted()) continue;
         QStringList cells{line.name, line.sku};
-        if (!take.blind) cells << units(line.expected());
+        if (!hidden) cells << units(line.expected());
         setRow(uncounted_, row++, cells, {2});
     }
 }
@@ -445,8 +456,11 @@ QCoro::Task<> StockTakeScreen::confirmAndPost() {
     const StockTakeTotals totals = cubit_->state().current->totals();
     auto* dialog = new AppConfirmDialog(
         {.title = t("stockTake.postTitle"),
-         .message = trKey("stockTake.postMessage", {{QStringLiteral("lines"), totals.withVariance},
-                                                    {QStringLiteral("uncounted"), totals.lines - totals.counted}}),
+         .message =
+             cubit_->state().current->hidesExpected()
+                 ? trKey("stockTake.postMessageBlind", {{QStringLiteral("uncounted"), totals.lines - totals.counted}})
+                 : trKey("stockTake.postMessage", {{QStringLiteral("lines"), totals.withVariance},
+                                                   {QStringLiteral("uncounted"), totals.lines - totals.counted}}),
          .onConfirm = {},
          .icon = QStringLiteral("fact_check"),
          .iconColor = QColor(0x00, 0x41, 0xC8),

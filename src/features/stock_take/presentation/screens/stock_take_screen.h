@@ -86,6 +86,7 @@ private:
     AppLabel* totals_ = nullptr;
     // Counted, with a variance, missing, surplus, net value: caption and figure each.
     QList<std::pair<AppLabel*, AppLabel*>> cards_;
+    QList<QWidget*> cardBoxes_;
     AppLabel* uncountedTitle_ = nullptr;
     QTableWidget* variances_ = nullptr;
     QTableWidget* uncounted_ = nullptr;

@@ -31,7 +31,7 @@ Table countTable(const StockTake& take) {
     table.headers = {t("stockTake.columns.product"), t("stockTake.columns.sku"), t("stockTake.columns.barcode"),
                      t("stockTake.columns.unit")};
     table.kinds = {ColumnKind::text, ColumnKind::id, ColumnKind::id, ColumnKind::text};
-    if (!take.blind) {
+    if (!take.hidesExpected()) {
         table.headers << t("stockTake.columns.expected");
         table.kinds.push_back(ColumnKind::number);
     }
@@ -39,7 +39,7 @@ Table countTable(const StockTake& take) {
     table.kinds.push_back(ColumnKind::number);
     for (const StockTakeLine& line : take.lines) {
         QStringList row{line.name, line.sku, line.barcode.value_or(QString()), line.unitName};
-        if (!take.blind) row << units(line.expected());
+        if (!take.hidesExpected()) row << units(line.expected());
         row << QString();
         table.rows.push_back(std::move(row));
     }
@@ -50,7 +50,7 @@ Table variances(const StockTake& take) {
     Table table;
     table.headers = {t("stockTake.columns.product"), t("stockTake.columns.sku")};
     table.kinds = {ColumnKind::text, ColumnKind::id};
-    if (!take.blind) {
+    if (!take.hidesExpected()) {
         table.headers << t("stockTake.columns.expected");
         table.kinds.push_back(ColumnKind::number);
     }
@@ -60,7 +60,7 @@ Table variances(const StockTake& take) {
     for (const StockTakeLine& line : take.lines) {
         if (!line.isCounted()) continue;
         QStringList row{line.name, line.sku};
-        if (!take.blind) row << units(line.expectedAtCount());
+        if (!take.hidesExpected()) row << units(line.expectedAtCount());
         row << units(*line.counted) << units(line.variance()) << ReportExportService::money(line.costPrice)
             << ReportExportService::money(line.varianceValue());
         table.rows.push_back(std::move(row));
@@ -72,14 +72,14 @@ Table uncounted(const StockTake& take) {
     Table table;
     table.headers = {t("stockTake.columns.product"), t("stockTake.columns.sku")};
     table.kinds = {ColumnKind::text, ColumnKind::id};
-    if (!take.blind) {
+    if (!take.hidesExpected()) {
         table.headers << t("stockTake.columns.expected");
         table.kinds.push_back(ColumnKind::number);
     }
     for (const StockTakeLine& line : take.lines) {
         if (line.isCounted()) continue;
         QStringList row{line.name, line.sku};
-        if (!take.blind) row << units(line.expected());
+        if (!take.hidesExpected()) row << units(line.expected());
         table.rows.push_back(std::move(row));
     }
     return table;

@@ -7,7 +7,7 @@
 namespace stock_take {
 
 // The count's two documents, for paper and for a workbook. A blind count shows no expected
-// quantity in either.
+// quantity in either until it is posted.
 namespace StockTakeDocuments {
 
 // The products to count, with an empty column to write the counts in.
