@@ -1,8 +1,10 @@
 // A scanner at the counter of a shop of 100,000 products: the counter's page as shipped
 // (PosScreen in a shown window, its catalogue loaded from the file), each code typed as key
 // presses through the window with its Return, timed from the first key until the product's
-// line is in the cart. Percentiles over the scans; target median under 30 ms, p99 under
-// 80 ms (Release, a real window). The cart is emptied every twenty scans, as sales end.
+// line is painted in the cart. Percentiles over the scans, with where the time went: the
+// keys and Return handed to the window, the line in the counter's state, the line painted.
+// Target median under 30 ms, p99 under 80 ms (Release, a real window). The cart is emptied
+// every twenty scans, as sales end.
 //   AMBREL_SCAN_BENCH_DB  a demo file to use (default: one with the products alone, written
 //                         to the temporary folder)
 //   AMBREL_SCANS          scans (default 300)
@@ -15,6 +17,7 @@
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/pos/presentation/pos_screen.h"
+#include "features/pos/presentation/widgets/cart_panel.h"
 #include "features/pos/presentation/widgets/pos_search_bar.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/settings/data/datasources/settings_local_datasource.h"
@@ -33,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -48,6 +52,23 @@ double percentile(std::vector<double> values, double share) {
     const auto at = std::size_t(std::ceil(share * double(values.size()))) - 1;
     return values[std::min(at, values.size() - 1)];
 }
+
+// Notes when the cart's line of the awaited product is painted after the counter's state
+// holds it.
+class LinePaints : public QObject {
+public:
+    std::function<bool()> stateHoldsLine;
+    QString productId;
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !painted && !productId.isEmpty())
+            if (auto* row = qobject_cast<pos::CartItemRow*>(watched); row && row->productId() == productId)
+                painted = stateHoldsLine && stateHoldsLine();
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 template <typename Condition>
 bool processUntil(Condition done, int withinMs = 120'000) {
@@ -104,26 +125,44 @@ int main(int argc, char** argv) {
         std::shuffle(codes.begin(), codes.end(), std::mt19937(20250601));
 
         QWindow* handle = window.windowHandle();
-        std::vector<double> ms;
+        LinePaints paints;
+        qApp->installEventFilter(&paints);
+        std::vector<double> ms, keysMs, stateMs;
         ms.reserve(std::size_t(scans));
         for (int i = 0; i < scans; ++i) {
-            if (i % 20 == 0)
+            if (i % 20 == 0) {
                 while (cubit->state().cart && !cubit->state().cart->items.empty())
                     QCoro::waitFor(cubit->removeItem(cubit->state().cart->items.front().product->productId));
+                // The emptied cart painted before the next sale's first scan, as between customers.
+                processUntil([] { return false; }, 50);
+            }
             const QString& code = codes[std::size_t(i) % codes.size()];
             const double before = cubit->state().totalQuantity();
+            const PosProductPtr product = cubit->findScannedCode(code).product;
+            paints.productId = product ? product->productId : QString();
+            paints.painted = false;
+            paints.stateHoldsLine = [&] { return cubit->state().totalQuantity() > before; };
             QElapsedTimer clock;
             clock.start();
             for (const QChar c : code) QTest::keyClick(handle, c.toLatin1());
             QTest::keyClick(handle, Qt::Key_Return);
+            keysMs.push_back(double(clock.nsecsElapsed()) / 1e6);
             if (!processUntil([&] { return cubit->state().totalQuantity() > before; }, 10'000))
                 throw std::runtime_error("a scan did not reach the cart: " + code.toStdString());
+            stateMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+            if (!processUntil([&] { return paints.painted; }, 10'000))
+                throw std::runtime_error("a scan's line was not painted: " + code.toStdString());
             ms.push_back(double(clock.nsecsElapsed()) / 1e6);
         }
-        std::printf("scan to cart line, %d scans of %zu codes on %s: median %.2f ms, p90 %.2f ms, p99 %.2f ms, "
-                    "max %.2f ms\n",
+        qApp->removeEventFilter(&paints);
+        std::printf("scan to its line painted in the cart, %d scans of %zu codes on %s: median %.2f ms, p95 %.2f ms, "
+                    "p99 %.2f ms, max %.2f ms\n",
                     scans, codes.size(), qPrintable(QGuiApplication::platformName()), percentile(ms, 0.5),
-                    percentile(ms, 0.9), percentile(ms, 0.99), percentile(ms, 1.0));
+                    percentile(ms, 0.95), percentile(ms, 0.99), percentile(ms, 1.0));
+        std::printf("  keys and Return handed to the window: median %.2f ms, p99 %.2f ms\n", percentile(keysMs, 0.5),
+                    percentile(keysMs, 0.99));
+        std::printf("  the line in the counter's state: median %.2f ms, p99 %.2f ms\n", percentile(stateMs, 0.5),
+                    percentile(stateMs, 0.99));
         delete screen;
         QCoro::waitFor(service->close());
     } catch (const std::exception& e) {

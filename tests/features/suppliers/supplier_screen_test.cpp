@@ -356,3 +356,35 @@ TEST(SupplierDetailCards, TheirLabelsFollowTheLanguage) {
     EXPECT_FALSE(SupplierDetailContent::semanticLabel(supplier).contains(latin));
     Localization::instance().setLocale(QStringLiteral("en"));
 }
+
+// Return in a single-line field saves the form, once however often it is pressed while the
+// save runs; in the notes, a field of several lines, it starts a new line.
+TEST_F(SupplierPage, ReturnSavesFromASingleLineFieldOnceAndBreaksTheLineInTheNotes) {
+    open();
+    click(screen->pageHeader()->addButton());
+    auto* form = visibleDialog<SupplierFormDialog>();
+    ASSERT_NE(form, nullptr);
+    fill(form, "Delta Farms", "0300", "delta@farms.eg", "Tanta", "");
+    QWidget* notes = form->notesField()->field()->editor();
+    notes->setFocus();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return QApplication::focusWidget() == notes; }));
+    QTest::keyClicks(notes, QStringLiteral("Gate 2"));
+    QTest::keyClick(notes, Qt::Key_Return);
+    QTest::keyClicks(notes, QStringLiteral("Back door"));
+    TestEnv::flushEvents();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(db.count("suppliers"), 2);
+
+    QWidget* phone = form->phoneField()->field()->editor();
+    phone->setFocus();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return QApplication::focusWidget() == phone; }));
+    // The save is written on the database's thread: the second Return comes while it runs.
+    QTest::keyClick(phone, Qt::Key_Return);
+    QTest::keyClick(phone, Qt::Key_Return);
+    ASSERT_TRUE(
+        TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey("suppliers.savedSuccess"); }));
+    EXPECT_TRUE(noVisible(static_cast<SupplierFormDialog*>(nullptr)));
+    EXPECT_EQ(db.count("suppliers"), 3);
+    EXPECT_EQ(db.scalar("SELECT company_name || '|' || note FROM suppliers WHERE company_name LIKE 'Delta%'"),
+              "Delta Farms|Gate 2\nBack door");
+}

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 class PosKeyboardTest : public PosScreenFixture {
@@ -222,4 +224,49 @@ TEST_F(PosKeyboardTest, AQuantityScanBeyondTheStockSaysWhy) {
     typeAndReturn(QStringLiteral("5*W-45"));
     EXPECT_TRUE(cartUnits(45));
     SoundService::instance().setPlayer([](const QString&) {});
+}
+
+// A scan makes again only the line it adds or changes; the other lines stay the widgets they
+// were. A line that goes lays out the rest anew, in the cart's order and with its figures.
+TEST_F(PosKeyboardTest, AScanRemakesOnlyItsLineInTheCart) {
+    insertProduct("a", "Apples", 10, 1, 2, "CODE-A");
+    insertProduct("b", "Bread", 10, 1, 3, "CODE-B");
+    insertProduct("c", "Cheese", 10, 1, 5, "CODE-C");
+    openPage();
+    QLineEdit* field = screen->searchBar()->field();
+    ASSERT_TRUE(keyboardIn(field));
+    auto lines = [this] {
+        QStringList texts;
+        for (pos::CartItemRow* row : cart()->rows())
+            texts << row->productId() + QLatin1Char(' ') + row->quantityText() + QLatin1Char(' ') + row->priceText();
+        return texts;
+    };
+    auto price = [](double amount) { return CurrencyFormatter::format(amount); };
+    for (const char* code : {"CODE-A", "CODE-B", "CODE-C"}) typeAndReturn(QString::fromLatin1(code));
+    ASSERT_TRUE(cartUnits(3));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return cart()->rows().size() == 3; }));
+    const QList<pos::CartItemRow*> first = cart()->rows();
+
+    typeAndReturn(QStringLiteral("CODE-B"));
+    ASSERT_TRUE(cartUnits(4));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return cart()->rows().size() == 3 && cart()->rows()[1] != first[1]; }));
+    EXPECT_EQ(cart()->rows()[0], first[0]);
+    EXPECT_EQ(cart()->rows()[2], first[2]);
+    EXPECT_EQ(lines(), (QStringList{"a 1 " + price(2), "b 2 " + price(6), "c 1 " + price(5)}));
+
+    typeAndReturn(QStringLiteral("3*CODE-A"));
+    ASSERT_TRUE(cartUnits(7));
+    EXPECT_EQ(cart()->rows()[2], first[2]);
+    EXPECT_EQ(lines(), (QStringList{"a 4 " + price(8), "b 2 " + price(6), "c 1 " + price(5)}));
+
+    screen->posCubit()->removeItem(QStringLiteral("b"));
+    ASSERT_TRUE(cartUnits(5));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return cart()->rows().size() == 2; }));
+    EXPECT_EQ(lines(), (QStringList{"a 4 " + price(8), "c 1 " + price(5)}));
+    typeAndReturn(QStringLiteral("CODE-B"));
+    ASSERT_TRUE(cartUnits(6));
+    EXPECT_EQ(lines(), (QStringList{"a 4 " + price(8), "c 1 " + price(5), "b 1 " + price(3)}));
+    // One divider between each two lines.
+    const auto dividers = cart()->findChildren<QWidget*>(QStringLiteral("cartDivider"));
+    EXPECT_EQ(std::count_if(dividers.begin(), dividers.end(), [](QWidget* d) { return !d->isHidden(); }), 2);
 }

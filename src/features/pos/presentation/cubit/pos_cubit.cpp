@@ -40,7 +40,13 @@ PosCubit::PosCubit(std::shared_ptr<PosDatasource> datasource, std::shared_ptr<Se
       datasource_(std::move(datasource)),
       settings_(std::move(settings)),
       gate_(SerialGate::create()),
-      cashier_(&Cashier::current) {}
+      cashier_(&Cashier::current) {
+    // Saved settings (here or from another till) are read again at the next cart change.
+    QObject::connect(&EffectiveSettings::instance(), &EffectiveSettings::changed, this, [this] {
+        tax_.reset();
+        ++taxReads_;
+    });
+}
 
 PosCubit::~PosCubit() = default;
 
@@ -70,6 +76,8 @@ void PosCubit::setProducts(std::vector<PosProductPtr> products, std::shared_ptr<
 void PosCubit::searchProducts(const QString& query) {
     try {
         const QString trimmed = query.trimmed();
+        // The list shown is already this text's (a scan's field emptied again, say).
+        if (trimmed == state().searchQuery && state().filteredProducts) return;
         PosStateChanges changes;
         changes.filteredProducts = _filterProducts(state().allProducts, trimmed, state().category);
         changes.searchQuery = trimmed;
@@ -113,12 +121,19 @@ PosProductList PosCubit::_filterProducts(const PosProductList& source, const QSt
 
 QCoro::Task<PosCubit::TaxSettings> PosCubit::_loadTaxSettings() {
     if (!settings_) co_return TaxSettings{};
+    // Read once, not at every scan: a cart change then waits on no database round trip.
+    if (tax_) co_return *tax_;
+    auto alive = lifeGuard();
+    const quint64 reading = taxReads_;
     auto settings = settings_;
     auto read = settings->getBusinessSettings();
     const auto result = co_await read;
     if (result.isFailure() || !result.data()) co_return TaxSettings{};
     const auto& data = *result.data();
-    co_return TaxSettings{data.taxEnabled, data.taxPercentage, data.pricesIncludeTax};
+    const TaxSettings tax{data.taxEnabled, data.taxPercentage, data.pricesIncludeTax};
+    // Kept unless the settings changed while it was read.
+    if (*alive && reading == taxReads_) tax_ = tax;
+    co_return tax;
 }
 
 QCoro::Task<CartModel> PosCubit::_rebuildCart(CartModel base, std::vector<CartItemModel> items) {

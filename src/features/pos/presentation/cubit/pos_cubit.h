@@ -98,6 +98,9 @@ private:
     std::shared_ptr<PosDatasource> datasource_;
     std::shared_ptr<SettingsRepository> settings_;
     std::shared_ptr<SerialGate> gate_;
+    // The tax settings last read; none until the first cart change and after settings change.
+    std::optional<TaxSettings> tax_;
+    quint64 taxReads_ = 0;
     std::function<QString()> cashier_;
     std::function<QDateTime()> clock_;
 };

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace pos {
 
@@ -283,41 +284,71 @@ void CartPanel::render(const PosState& state, PaymentMethod paymentMethod) {
         } else if (cart && !cart->items.empty()) {
             changed = cart->items.back().product->productId;
         }
-        shownCart_ = cart;
-        while (lines_->count() > 1) {
-            QLayoutItem* item = lines_->takeAt(0);
-            // Later: a line's own click may be what led here.
+        const CartPtr before = std::exchange(shownCart_, cart);
+        const auto& colors = PosThemeContext::posColors(this);
+        auto makeRow = [this](const CartItemModel& item) {
+            auto* row = new CartItemRow(item, linesHost_);
+            const QString id = item.product->productId;
+            connect(row, &CartItemRow::increment, this, [this, id] {
+                if (actions_.increment) actions_.increment(id);
+            });
+            connect(row, &CartItemRow::decrement, this, [this, id] {
+                if (actions_.decrement) actions_.decrement(id);
+            });
+            connect(row, &CartItemRow::remove, this, [this, id] {
+                if (actions_.remove) actions_.remove(id);
+            });
+            connect(row, &CartItemRow::quantityTyped, this, [this, id](int quantity) {
+                if (actions_.setQuantity) actions_.setQuantity(id, quantity);
+            });
+            return row;
+        };
+        auto makeDivider = [this, &colors] {
+            auto* divider = new QWidget(linesHost_);
+            divider->setFixedHeight(1);
+            divider->setAutoFillBackground(true);
+            divider->setStyleSheet(QStringLiteral("background: %1;").arg(css(colors.border)));
+            divider->setObjectName(QStringLiteral("cartDivider"));
+            return divider;
+        };
+        // Later: a line's own click may be what led here.
+        auto drop = [](QLayoutItem* item) {
             item->widget()->hide();
             item->widget()->deleteLater();
             delete item;
-        }
-        const auto& colors = PosThemeContext::posColors(this);
-        int at = 0;
-        if (cart) {
-            for (const auto& item : cart->items) {
-                if (at > 0) {
-                    auto* divider = new QWidget(linesHost_);
-                    divider->setFixedHeight(1);
-                    divider->setAutoFillBackground(true);
-                    divider->setStyleSheet(QStringLiteral("background: %1;").arg(css(colors.border)));
-                    divider->setObjectName(QStringLiteral("cartDivider"));
-                    lines_->insertWidget(at++, divider);
+        };
+        // A scan adds a line or changes one: only that line is made again, so a long cart
+        // costs a scan no more than a short one. Lines that went or moved rebuild the list.
+        const bool sameLines = cart && before && cart->id == before->id && cart->items.size() >= before->items.size() &&
+                               std::equal(before->items.begin(), before->items.end(), cart->items.begin(),
+                                          [](const CartItemModel& a, const CartItemModel& b) {
+                                              return a.product->productId == b.product->productId;
+                                          });
+        if (sameLines) {
+            const std::size_t kept = before->items.size();
+            for (std::size_t i = 0; i < kept; ++i) {
+                const CartItemModel& was = before->items[i];
+                const CartItemModel& is = cart->items[i];
+                if (was.product == is.product && was.quantity == is.quantity && was.unitPrice == is.unitPrice &&
+                    was.categoryName == is.categoryName)
+                    continue;
+                const int at = int(2 * i);
+                drop(lines_->takeAt(at));
+                lines_->insertWidget(at, makeRow(is));
+            }
+            for (std::size_t i = kept; i < cart->items.size(); ++i) {
+                int at = lines_->count() - 1;  // before the stretch
+                if (i > 0) lines_->insertWidget(at++, makeDivider());
+                lines_->insertWidget(at, makeRow(cart->items[i]));
+            }
+        } else {
+            while (lines_->count() > 1) drop(lines_->takeAt(0));
+            int at = 0;
+            if (cart) {
+                for (const auto& item : cart->items) {
+                    if (at > 0) lines_->insertWidget(at++, makeDivider());
+                    lines_->insertWidget(at++, makeRow(item));
                 }
-                auto* row = new CartItemRow(item, linesHost_);
-                const QString id = item.product->productId;
-                connect(row, &CartItemRow::increment, this, [this, id] {
-                    if (actions_.increment) actions_.increment(id);
-                });
-                connect(row, &CartItemRow::decrement, this, [this, id] {
-                    if (actions_.decrement) actions_.decrement(id);
-                });
-                connect(row, &CartItemRow::remove, this, [this, id] {
-                    if (actions_.remove) actions_.remove(id);
-                });
-                connect(row, &CartItemRow::quantityTyped, this, [this, id](int quantity) {
-                    if (actions_.setQuantity) actions_.setQuantity(id, quantity);
-                });
-                lines_->insertWidget(at++, row);
             }
         }
         reveal(changed);

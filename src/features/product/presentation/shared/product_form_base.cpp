@@ -16,6 +16,7 @@
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/progress_spinner.h"
+#include "core/widgets/return_key_save.h"
 #include "features/product/presentation/shared/dynamic_characteristics_form.h"
 #include "features/product/presentation/shared/image_picker_widget.h"
 #include "features/product/presentation/shared/product_form_cubit.h"
@@ -116,7 +117,7 @@ void ProductFormBase::setTabChain(CustomTextField* stock, QList<QWidget*> button
     tabButtons_ = std::move(buttons);
     tabsSet_ = true;
     orderTabs();
-    // The last button given saves: Ctrl+S anywhere on the form.
+    // The last button given saves: Ctrl+S anywhere on the form, Return in a single-line field.
     QWidget* save = tabButtons_.isEmpty() ? nullptr : tabButtons_.last();
     auto* button = qobject_cast<QAbstractButton*>(save);
     if (!button) return;
@@ -126,6 +127,9 @@ void ProductFormBase::setTabChain(CustomTextField* stock, QList<QWidget*> button
     auto* saveKey = new QShortcut(QKeySequence::Save, this);
     saveKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(saveKey, &QShortcut::activated, button, pressSave);
+    auto* returnKey = new ReturnKeySave(this, pressSave);
+    // A scanner ends the barcode with Return: that one leaves the form as it is.
+    if (fields_.barcode) returnKey->takeScansIn(fields_.barcode->field()->lineEdit());
 }
 
 void ProductFormBase::focusFirstField() {

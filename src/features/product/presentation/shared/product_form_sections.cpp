@@ -63,14 +63,17 @@ CustomTextField* createNumberField(const QString& label, const QString& supporti
 }
 
 ProductFormFields::ProductFormFields(QWidget* owner) {
-    CustomTextField::Options required;
+    // A name or a code is one line: Return in it saves the form.
+    CustomTextField::Options oneLine;
+    oneLine.maxLines = 1;
+    CustomTextField::Options required = oneLine;
     required.validator = requiredTextValidator;
     name = new CustomTextField(trKey("productForm.nameLabel"), required, owner);
     sku = new CustomTextField(trKey("productForm.skuLabelRequired"), required, owner);
     if (EffectiveSettings::current().requireBarcode)
         barcode = new CustomTextField(trKey("productForm.barcodeLabelRequired"), required, owner);
     else
-        barcode = new CustomTextField(trKey("productForm.barcodeLabel"), owner);
+        barcode = new CustomTextField(trKey("productForm.barcodeLabel"), oneLine, owner);
     costPrice = createNumberField(trKey("productForm.costPriceLabel"), {},
                                   CurrencyFormatter::currencyMark() + QLatin1Char(' '), owner);
     sellingPrice = createNumberField(trKey("productForm.sellingPriceLabel"), {},

@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/decorated_box.h"
+#include "core/widgets/return_key_save.h"
 #include "features/settings/presentation/buttons/reset_button.h"
 #include "features/settings/presentation/buttons/save_button.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
@@ -60,6 +61,15 @@ SettingsBody::SettingsBody(BackupCardFactory backupCard, CardFactory shopServerC
     layout->addWidget(scroll_);
     scroll_->viewport()->installEventFilter(this);
     build();
+    // Return in a single-line field saves as the Save button does; the backup and shop server
+    // cards keep their Return for their own forms.
+    auto* returnKey = new ReturnKeySave(this, [this] {
+        if (footerSave_ && footerSave_->acceptsTaps()) saveWithAdminAuth();
+    });
+    returnKey->setLeftOut([this](const QWidget* field) {
+        return (backupCard_ && backupCard_->isAncestorOf(field)) ||
+               (shopServerCard_ && shopServerCard_->isAncestorOf(field));
+    });
     connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { render(); });
     // Every text is looked up when the cards are built: a new language builds them again.
     connect(&Localization::instance(), &Localization::localeChanged, this, [this] {

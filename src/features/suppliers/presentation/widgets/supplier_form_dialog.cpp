@@ -7,6 +7,7 @@
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/form_dialog_header.h"
+#include "core/widgets/return_key_save.h"
 #include "core/widgets/themed_divider.h"
 #include "features/suppliers/presentation/cubit/suppliers_cubit.h"
 
@@ -89,6 +90,10 @@ SupplierFormDialog::SupplierFormDialog(std::shared_ptr<SuppliersCubit> cubit, st
     save_->setMinimumWidth(140);
     buttons->addWidget(save_);
     column->addLayout(buttons);
+    // Return in a single-line field saves; the address and the notes keep it for a new line.
+    new ReturnKeySave(this, [this] {
+        if (save_->isEnabled()) save_->click();
+    });
 }
 
 void SupplierFormDialog::closeForm() {
@@ -103,7 +108,8 @@ QCoro::Task<> SupplierFormDialog::submit() {
     valid = phone_->validate() && valid;
     valid = email_->validate() && valid;
     valid = address_->validate() && valid;
-    if (!valid) co_return;
+    if (!valid || submitting_) co_return;
+    submitting_ = true;
 
     QPointer<SupplierFormDialog> self(this);
     auto cubit = cubit_;
@@ -129,7 +135,9 @@ QCoro::Task<> SupplierFormDialog::submit() {
         auto pending = cubit->addSupplier(std::move(added));
         saved = co_await pending;
     }
-    if (!self || !isVisible()) co_return;
+    if (!self) co_return;
+    submitting_ = false;
+    if (!isVisible()) co_return;
     if (saved) {
         AppSnackBar::showSuccess(this, trKey("suppliers.savedSuccess"));
         accept();

@@ -48,4 +48,6 @@ private:
     CustomTextField* notes_;
     AppButton* save_;
     AppButton* cancel_;
+    // A second Return or click while the first save runs adds nothing twice.
+    bool submitting_ = false;
 };
