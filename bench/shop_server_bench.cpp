@@ -41,6 +41,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -331,6 +333,18 @@ double percentile95(const std::vector<double>& values) {
     return sorted.empty() ? 0.0 : sorted[std::min(at, sorted.size() - 1)];
 }
 
+// What the process holds resident now (VmRSS).
+double residentMiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) return -1;
+    char line[256];
+    double kib = -1;
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmRSS:", 6) == 0) kib = std::strtod(line + 6, nullptr);
+    std::fclose(status);
+    return kib / 1024.0;
+}
+
 // Sets the process's peak resident memory (VmHWM) back to what it holds now; false where the
 // kernel does not allow it.
 bool resetOwnPeak() {
@@ -375,8 +389,10 @@ void BM_JoinDemoShop(benchmark::State& state) {
         pulling.pullProgress = [&](long long applied, long long total) {
             if (applied - shown < total / 10 && applied < total) return;
             shown = applied;
-            std::fprintf(stderr, "  joined %lld of %lld events after %.1f s\n", applied, total,
-                         seconds(Clock::now() - joinStart));
+            // The peak so far tells a batch's memory from the rebuild's, which comes before the
+            // last step is shown.
+            std::fprintf(stderr, "  joined %lld of %lld events after %.1f s (peak %.0f MiB, resident %.0f MiB)\n",
+                         applied, total, seconds(Clock::now() - joinStart), BenchFloor::ownPeakMiB(), residentMiB());
         };
         pulling.syncOnce(*server);
         const auto joined = Clock::now();
@@ -390,8 +406,8 @@ void BM_JoinDemoShop(benchmark::State& state) {
         state.counters["peak_MiB_before_join"] = peakBefore;
         const double peak = BenchFloor::ownPeakMiB();
         state.counters[peakReset ? "join_peak_MiB" : "peak_MiB"] = peak;
-        std::fprintf(stderr, "%s: %.1f MiB\n", peakReset ? "peak memory of the join" : "peak memory of the process",
-                     peak);
+        std::fprintf(stderr, "%s: %.1f MiB; resident after it: %.1f MiB\n",
+                     peakReset ? "peak memory of the join" : "peak memory of the process", peak, residentMiB());
     }
 }
 

@@ -288,3 +288,33 @@ TEST(TillIdentity, ALinkKeptBeforeCredentialsRegistersAtTheNextStart) {
     EXPECT_TRUE(TestEnv::waitUntil(
         [&] { return shop.scalar("SELECT count(*) FROM ambrel.events WHERE event_id = '" + sale + "'") == 1; }));
 }
+
+// Such a till started while its server is down registers as soon as the server answers, in the
+// same run, and only then sends what it sold meanwhile, with the secret it kept.
+TEST(TillIdentity, ALinkKeptBeforeCredentialsRegistersWhenTheServerAnswers) {
+    Shop shop;
+    JoiningTill a("till-a", "T1");
+    ShopServerLink link;
+    link.address = shop.tillAddress();
+    link.tillCode = QStringLiteral("T1");
+    ASSERT_TRUE(a.store->save(link));
+    shop.server.stop();
+    const std::string sale = a.till.move("tea", "-1");
+    TestEnv::wait(shop_server::resumeSync(a.store, a.sync, a.till.shared()));
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return a.sync->status().state == shop_server::SyncStatus::State::offline; }));
+    EXPECT_TRUE(a.store->load()->tillSecret.isEmpty());
+    EXPECT_TRUE(a.store->keptSecret().isEmpty());
+
+    shop.server.start();
+    ASSERT_TRUE(TestEnv::waitUntil(
+        [&] { return shop.scalar("SELECT count(*) FROM ambrel.events WHERE event_id = '" + sale + "'") == 1; }));
+    const QString secret = a.store->load()->tillSecret;
+    EXPECT_EQ(secret.size(), 64);
+    EXPECT_EQ(a.store->keptSecret(), secret);
+    EXPECT_EQ(shop.text("SELECT till_id || ' ' || till_code FROM ambrel.tills"), "till-a T1");
+    auto server = shop.connect();
+    EXPECT_EQ(refusalOf(*server, "till-a", secret.toStdString(), nlohmann::json::array()), "")
+        << "the server knows the till by the secret it kept";
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return a.sync->status().waiting == 0; }));
+    EXPECT_EQ(a.sync->status().state, shop_server::SyncStatus::State::online);
+}

@@ -25,15 +25,18 @@ ServerCheck registerTill(const ServerAddress& address, const std::string& tillId
         auto connection = PgConnection::open(address);
         ServerSchema::requireCurrent(*connection);
         ServerCheck check{std::nullopt, connection->exec("SELECT shop_id FROM ambrel.shop").text(0, 0), {}};
-        std::optional<std::string> presented;
-        if (!keptSecret.empty()) presented = keptSecret;
-        check.tillSecret =
-            connection->exec("SELECT ambrel.register_till($1, $2, $3)", {tillId, tillCode.toStdString(), presented})
-                .text(0, 0);
+        check.tillSecret = registerOn(*connection, tillId, tillCode.toStdString(), keptSecret);
         return check;
     } catch (const ServerError& error) {
         return {error.kind(), {}, {}};
     }
+}
+
+std::string registerOn(PgConnection& connection, const std::string& tillId, const std::string& tillCode,
+                       const std::string& keptSecret) {
+    std::optional<std::string> presented;
+    if (!keptSecret.empty()) presented = keptSecret;
+    return connection.exec("SELECT ambrel.register_till($1, $2, $3)", {tillId, tillCode, presented}).text(0, 0);
 }
 
 std::string tillIdOf(SQLite::Database& db) {

@@ -27,6 +27,10 @@ ServerCheck checkServer(const ServerAddress& address);
 // (tillNotRecognized). Blocks: run it off the window's thread.
 ServerCheck registerTill(const ServerAddress& address, const std::string& tillId, const QString& tillCode,
                          const std::string& keptSecret);
+// The registration alone, on a connection to a server already checked: answers the till's
+// secret, or throws ServerError with the server's refusal.
+std::string registerOn(PgConnection& connection, const std::string& tillId, const std::string& tillCode,
+                       const std::string& keptSecret);
 
 // The till's id in its file, empty when the file has no identity yet.
 std::string tillIdOf(SQLite::Database& db);

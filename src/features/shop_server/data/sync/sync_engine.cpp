@@ -12,6 +12,11 @@
 
 #include <QDateTime>
 
+#include <sqlite3.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -275,16 +280,24 @@ public:
         db.exec("PRAGMA cache_size = " + std::to_string(size_));
         raised_ = true;
     }
-    // Back to the connection's own size, until raised again; on the database's thread.
+    // Back to the connection's own size, until raised again; on the database's thread. The
+    // pages the cache lets go stay with the allocator, which keeps them resident: they are
+    // handed back to the system, so that what comes next (the kept totals' rebuild, whose
+    // larger blocks are mapped apart from them) starts from what the till holds, not from the
+    // batches' high-water mark.
     void lower(SQLite::Database& db) {
         if (!raised_ || size_ == 0) return;
         db.exec("PRAGMA cache_size = " + std::to_string(own_));
         size_ = 0;
+        sqlite3_db_release_memory(db.getHandle());
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
     }
     ~WiderCache() {
-        if (!raised_) return;
+        if (!raised_ || size_ == 0) return;
         try {
-            local_([own = own_](SQLite::Database& db) { db.exec("PRAGMA cache_size = " + std::to_string(own)); });
+            local_([this](SQLite::Database& db) { lower(db); });
         } catch (const std::exception&) {
             // the connection keeps the larger cache
         }

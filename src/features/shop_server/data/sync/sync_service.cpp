@@ -2,6 +2,7 @@
 
 #include "core/logger/debug_logger.h"
 #include "core/sync/server_clock.h"
+#include "features/shop_server/data/link/till_join.h"
 #include "features/shop_server/data/server/server_schema.h"
 
 #include <QRandomGenerator>
@@ -137,7 +138,8 @@ SyncService::~SyncService() {
         if (fd >= 0) ::close(fd);
 }
 
-void SyncService::start(const ServerAddress& address, std::string tillSecret) {
+void SyncService::start(const ServerAddress& address, std::string tillSecret,
+                        std::optional<Registration> registration) {
     stop();
     stopping_ = false;
     SyncStatus connecting = status();
@@ -147,7 +149,9 @@ void SyncService::start(const ServerAddress& address, std::string tillSecret) {
     connecting.tls = false;
     connecting.received = connecting.toReceive = 0;
     publish(connecting);
-    thread_ = std::thread([this, address, secret = std::move(tillSecret)] { loop(address, secret); });
+    thread_ = std::thread([this, address, secret = std::move(tillSecret), registration = std::move(registration)] {
+        loop(address, secret, registration);
+    });
 }
 
 void SyncService::stop() {
@@ -260,7 +264,21 @@ bool SyncService::waitToRetry(RetryPlan& plan, SyncEngine& engine, const ServerA
     return false;
 }
 
-void SyncService::loop(ServerAddress address, std::string tillSecret) {
+void SyncService::registerTill(PgConnection& server, Registration& registration, SyncEngine& engine) {
+    std::string tillId;
+    local_([&tillId](SQLite::Database& db) { tillId = tillIdOf(db); });
+    if (tillId.empty()) throw std::runtime_error("the till has no identity yet");
+    const std::string secret = registerOn(server, tillId, registration.tillCode, registration.keptSecret);
+    // Presented at the next try should keeping it fail: the server knows the till by it now.
+    registration.keptSecret = secret;
+    if (!registration.keep || !registration.keep(secret))
+        throw std::runtime_error("the till's credential could not be kept");
+    engine.tillSecret = secret;
+    DebugLogger::log(
+        QStringLiteral("ShopServer: registered as till %1").arg(QString::fromStdString(registration.tillCode)));
+}
+
+void SyncService::loop(ServerAddress address, std::string tillSecret, std::optional<Registration> registration) {
     SyncEngine engine(local_, apply_, options_);
     engine.tillSecret = std::move(tillSecret);
     engine.afterServerCommit = afterServerCommit_;
@@ -295,6 +313,7 @@ void SyncService::loop(ServerAddress address, std::string tillSecret) {
                 DebugLogger::log(QStringLiteral("ShopServer: connected to %1%2")
                                      .arg(where, server->usesTls() ? QStringLiteral(" over TLS") : QString()));
             }
+            if (registration && engine.tillSecret.empty()) registerTill(*server, *registration, engine);
             SyncEngine::Pass pass = engine.syncOnce(*server);
             if (afterPass_) afterPass_(pass);
             const qint64 offset = clockOffsetSeconds(*server, clock);

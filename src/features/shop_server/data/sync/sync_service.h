@@ -88,9 +88,20 @@ public:
     SyncService(LocalRunner local, ApplyEvent apply, QObject* parent = nullptr);
     ~SyncService() override;
 
+    // A till whose link was kept before tills registered, and whose registration at start
+    // found no server: it registers at the sync's first connection, before anything is
+    // pushed. `keep` stores the secret the server answered (on the sync's thread); the sync
+    // presents it only once kept.
+    struct Registration {
+        std::string tillCode;
+        std::string keptSecret;  // an earlier registration's secret, empty when none
+        std::function<bool(const std::string& secret)> keep;
+    };
+
     // Starts syncing with this server (again, when it was running), presenting the till's
-    // credential with every push.
-    void start(const ServerAddress& address, std::string tillSecret = {});
+    // credential with every push; without one, a registration gets it first.
+    void start(const ServerAddress& address, std::string tillSecret = {},
+               std::optional<Registration> registration = std::nullopt);
     void stop();
     bool running() const;
     // A stop was asked and the sync's thread has not ended yet.
@@ -128,7 +139,8 @@ Q_SIGNALS:
     void statusChanged();
 
 private:
-    void loop(ServerAddress address, std::string tillSecret);
+    void loop(ServerAddress address, std::string tillSecret, std::optional<Registration> registration);
+    void registerTill(PgConnection& server, Registration& registration, SyncEngine& engine);
     enum class Woken { timeout, socket, nudge, stop };
     // Waits until the socket has input, a nudge or a stop came, or `limit` passed.
     Woken wait(int socket, std::chrono::milliseconds limit);

@@ -173,7 +173,6 @@ QCoro::Task<> resumeSync(std::shared_ptr<ShopServerLinkStore> store, std::shared
             auto registering =
                 QtConcurrent::run([address, tillId, code, kept] { return registerTill(address, tillId, code, kept); });
             const ServerCheck checked = co_await registering;
-            // Not registered now (offline, or refused): the card says so, and the next start tries again.
             if (!checked.problem && !checked.tillSecret.empty()) {
                 link->tillSecret = QString::fromStdString(checked.tillSecret);
                 if (!store->keepSecret(link->tillSecret) || !store->save(*link))
@@ -181,7 +180,17 @@ QCoro::Task<> resumeSync(std::shared_ptr<ShopServerLinkStore> store, std::shared
             }
         }
     }
-    sync->start(link->address, link->tillSecret.toStdString());
+    std::optional<SyncService::Registration> registration;
+    // Not registered now (offline, or refused): the sync registers at its first connection.
+    if (link->tillSecret.isEmpty())
+        registration =
+            SyncService::Registration{link->tillCode.toStdString(), store->keptSecret().toStdString(),
+                                      [store, kept = *link](const std::string& secret) {
+                                          ShopServerLink registered = kept;
+                                          registered.tillSecret = QString::fromStdString(secret);
+                                          return store->keepSecret(registered.tillSecret) && store->save(registered);
+                                      }};
+    sync->start(link->address, link->tillSecret.toStdString(), std::move(registration));
 }
 
 }  // namespace shop_server
