@@ -15,10 +15,48 @@
 #include <QScreen>
 #include <QTimer>
 
+#if QT_CONFIG(xcb)
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
+
+namespace {
+
+// Whether the window system blends a top level's transparent pixels with what lies behind it.
+// An X server does so only while a compositing manager owns the _NET_WM_CM_S<screen>
+// selection; without one (openbox alone, a bare X server) a translucent window shows its
+// transparent pixels black. Other platforms always compose.
+bool translucentWindowsBlend() {
+#if QT_CONFIG(xcb)
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return QGuiApplication::platformName() != QLatin1String("xcb");
+    xcb_connection_t* connection = x11->connection();
+    // ":0" or "host:0.1": the screen follows the display's number.
+    const int screen =
+        qEnvironmentVariable("DISPLAY").section(QLatin1Char(':'), -1).section(QLatin1Char('.'), 1, 1).toInt();
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, uint16_t(name.size()), name.constData()), nullptr);
+    if (!atom) return false;
+    const xcb_atom_t selection = atom->atom;
+    free(atom);
+    if (selection == XCB_ATOM_NONE) return false;  // never interned: no manager ever took it
+    xcb_get_selection_owner_reply_t* owner =
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+    const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
+    free(owner);
+    return owned;
+#else
+    return true;
+#endif
+}
+
+}  // namespace
+
 AppDialog::AppDialog(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_NoSystemBackground);
     card_ = new DecoratedBox(
         [](const DecoratedBox&) {
             const AppThemeData& t = AppTheme::current();
@@ -79,12 +117,19 @@ void AppDialog::coverWindow() {
         setGeometry(covered_->rect());
     } else if (covered_) {
         setGeometry(QRect(covered_->mapToGlobal(QPoint(0, 0)), covered_->size()));
+        if (opaque_) backdrop_ = covered_->grab();
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         setGeometry(screen->availableGeometry());
     }
 }
 
 void AppDialog::setVisible(bool visible) {
+    // Decided before the platform window exists: its pixel format follows the attribute.
+    if (visible && isWindow() && !testAttribute(Qt::WA_WState_Created)) {
+        opaque_ = !translucentWindowsBlend();
+        setAttribute(Qt::WA_TranslucentBackground, !opaque_);
+        setAttribute(Qt::WA_NoSystemBackground, !opaque_);
+    }
     // sized before the platform window exists, so it is created covering the window
     if (visible) coverWindow();
     if (visible && !isWindow()) {
@@ -92,6 +137,7 @@ void AppDialog::setVisible(bool visible) {
         if (focused && !isAncestorOf(focused)) focusBefore_ = focused;
     }
     QDialog::setVisible(visible);
+    if (!visible) backdrop_ = QPixmap();
     if (isWindow()) return;
     if (visible) {
         raise();
@@ -140,6 +186,8 @@ void AppDialog::resizeEvent(QResizeEvent* event) {
 
 void AppDialog::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    // Without blending, the window is dimmed on a picture of it taken as the dialog opened.
+    if (opaque_ && isWindow()) painter.drawPixmap(0, 0, backdrop_);
     painter.fillRect(rect(), scrimColor());
     const AppThemeData& t = AppTheme::current();
     if (t.dialog.shadow.alpha() > 0) {

@@ -3,12 +3,14 @@
 #include "core/widgets/decorated_box.h"
 
 #include <QDialog>
+#include <QPixmap>
 #include <QPointer>
 
 class QHBoxLayout;
 
 // The application's modal dialog: a frameless layer over the whole parent window that dims
-// it and shows one card. A click on the dimmed area or Esc closes it (without a result)
+// it and shows one card. Where the window system does not blend translucent windows (X11
+// without a compositing manager) it is an opaque window that draws the dimmed window itself. A click on the dimmed area or Esc closes it (without a result)
 // when it is barrier-dismissible. Open it with open() and await it (awaitDialog), never
 // with exec().
 class AppDialog : public QDialog {
@@ -63,4 +65,6 @@ private:
     int maxCardWidth_ = QWIDGETSIZE_MAX;
     int minCardWidth_ = 280;
     bool barrierDismissible_ = true;
+    bool opaque_ = false;
+    QPixmap backdrop_;  // the covered window as the opaque dialog opened
 };

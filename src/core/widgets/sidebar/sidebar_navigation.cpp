@@ -4,7 +4,17 @@
 #include "core/widgets/sidebar/sidebar_navigation_item.h"
 
 #include <QFrame>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+constexpr int kNavMargin = 8;
+constexpr int kNavCompactMargin = 4;
+constexpr int kNavSpacing = 4;
+constexpr int kNavCompactSpacing = 2;
+}  // namespace
 
 SidebarNavigation::SidebarNavigation(const QList<SidebarNavEntry>& entries, int selectedIndex, bool expanded,
                                      std::function<void(int)> onSelect, QWidget* parent)
@@ -16,8 +26,8 @@ SidebarNavigation::SidebarNavigation(const QList<SidebarNavEntry>& entries, int 
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(12, 8, 12, 8);
-    column->setSpacing(4);
+    column->setContentsMargins(12, kNavMargin, 12, kNavMargin);
+    column->setSpacing(kNavSpacing);
     for (int i = 0; i < entries_.size(); ++i) {
         auto* item =
             new SidebarNavigationItem(entries_[i].iconAsset, entries_[i].label(), i == selectedIndex, expanded);
@@ -32,6 +42,24 @@ SidebarNavigation::SidebarNavigation(const QList<SidebarNavEntry>& entries, int 
     setWidget(content);
     // The sidebar paints its own background under the list.
     makeScrollAreaTransparent(this);
+}
+
+void SidebarNavigation::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    const int count = int(items_.size());
+    const int full = count * SidebarNavigationItem::kHeight + std::max(0, count - 1) * kNavSpacing + 2 * kNavMargin;
+    setCompact(event->size().height() < full);
+}
+
+void SidebarNavigation::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    if (QLayout* column = widget()->layout()) {
+        column->setContentsMargins(12, compact ? kNavCompactMargin : kNavMargin, 12,
+                                   compact ? kNavCompactMargin : kNavMargin);
+        column->setSpacing(compact ? kNavCompactSpacing : kNavSpacing);
+    }
+    for (SidebarNavigationItem* item : items_) item->setCompact(compact);
 }
 
 void SidebarNavigation::setSelectedIndex(int index) {

@@ -8,7 +8,9 @@
 
 class SidebarNavigationItem;
 
-// The scrolling list of destinations; tapping one calls back with its position.
+// The scrolling list of destinations; tapping one calls back with its position. Shorter than
+// the list at its full spacing, it tightens so that every entry still shows; shorter still,
+// it scrolls (wheel, and Tab brings the focused entry into view).
 class SidebarNavigation : public QScrollArea {
     Q_OBJECT
 public:
@@ -20,9 +22,16 @@ public:
     void setExpanded(bool expanded);
     void retranslate();
     const QList<SidebarNavigationItem*>& items() const { return items_; }
+    bool isCompact() const { return compact_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setCompact(bool compact);
+
     QList<SidebarNavEntry> entries_;
     QList<SidebarNavigationItem*> items_;
     int selectedIndex_;
+    bool compact_ = false;
 };

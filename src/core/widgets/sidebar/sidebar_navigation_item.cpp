@@ -12,7 +12,6 @@
 #include <QVariantAnimation>
 
 namespace {
-constexpr int kHeight = 44;
 constexpr int kIcon = 22;
 constexpr int kPadding = 14;
 
@@ -69,8 +68,16 @@ void SidebarNavigationItem::setExpanded(bool expanded) {
 
 void SidebarNavigationItem::updateToolTip() { setToolTip(expanded_ ? QString() : label_); }
 
-QSize SidebarNavigationItem::sizeHint() const { return {expanded_ ? 220 : kHeight, kHeight}; }
-QSize SidebarNavigationItem::minimumSizeHint() const { return {kHeight, kHeight}; }
+void SidebarNavigationItem::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    updateGeometry();
+}
+
+QSize SidebarNavigationItem::sizeHint() const {
+    return {expanded_ ? 220 : kHeight, compact_ ? kCompactHeight : kHeight};
+}
+QSize SidebarNavigationItem::minimumSizeHint() const { return {kHeight, compact_ ? kCompactHeight : kHeight}; }
 
 // A button takes Space only; a page is opened with Return as readily.
 void SidebarNavigationItem::keyPressEvent(QKeyEvent* event) {

@@ -18,6 +18,11 @@ public:
     bool isSelected() const { return selected_; }
     void setExpanded(bool expanded);
     bool isExpanded() const { return expanded_; }
+    // Shorter, for a short window.
+    void setCompact(bool compact);
+
+    static constexpr int kHeight = 44;
+    static constexpr int kCompactHeight = 38;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -33,6 +38,7 @@ private:
     QString label_;
     bool selected_;
     bool expanded_;
+    bool compact_ = false;
     qreal selection_;  // 0..1, animated
     QVariantAnimation* animation_;
 };

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -54,6 +55,7 @@ CartItemRow::CartItemRow(const CartItemModel& item, QWidget* parent)
     row->setSpacing(8);
 
     auto* itemColumn = new QVBoxLayout;
+    itemColumn_ = itemColumn;
     itemColumn->setSpacing(2);
     // Two lines fit most names whole; the tooltip has the rest.
     name_ = new AppLabel(item.product->name, AppTextStyles::body().withWeight(700), this);
@@ -164,9 +166,32 @@ void CartItemRow::restyle() {
     update();
 }
 
+void CartItemRow::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    layout()->setContentsMargins(16, compact ? 4 : 10, 16, compact ? 4 : 10);
+    itemColumn_->setSpacing(compact ? 0 : 2);
+    name_->setMaxLines(compact ? 1 : 2);
+    QSizePolicy keep = remove_->sizePolicy();
+    keep.setRetainSizeWhenHidden(!compact);
+    remove_->setSizePolicy(keep);
+    // The category's line and the remove link take turns on one line of one height.
+    const int line = compact ? std::max(category_->sizeHint().height(), remove_->sizeHint().height()) : -1;
+    for (QWidget* w : {static_cast<QWidget*>(category_), static_cast<QWidget*>(remove_)}) {
+        w->setMinimumHeight(compact ? line : 0);
+        w->setMaximumHeight(compact ? line : QWIDGETSIZE_MAX);
+    }
+    showSecondLine();
+}
+
+void CartItemRow::showSecondLine() {
+    remove_->setVisible(hovered_);
+    category_->setVisible(compact_ ? !hovered_ : !category_->text().isEmpty());
+}
+
 void CartItemRow::setHovered(bool hovered) {
     hovered_ = hovered;
-    remove_->setVisible(hovered);
+    showSecondLine();
     update();
 }
 
@@ -197,6 +222,7 @@ CartPanel::CartPanel(Actions actions, QWidget* parent) : QWidget(parent), action
     column->addWidget(customer_);
 
     auto* header = new QHBoxLayout;
+    header_ = header;
     header->setContentsMargins(16, 10, 16, 8);
     header->setSpacing(8);
     auto headerLabel = [this](const char* key, Qt::Alignment alignment) {
@@ -232,6 +258,7 @@ CartPanel::CartPanel(Actions actions, QWidget* parent) : QWidget(parent), action
     column->addWidget(empty_, 1);
 
     auto* checkout = new QVBoxLayout;
+    checkout_ = checkout;
     checkout->setContentsMargins(16, 8, 16, 16);
     checkout->setSpacing(12);
     summary_ = new OrderSummary(this);
@@ -288,6 +315,7 @@ void CartPanel::render(const PosState& state, PaymentMethod paymentMethod) {
         const auto& colors = PosThemeContext::posColors(this);
         auto makeRow = [this](const CartItemModel& item) {
             auto* row = new CartItemRow(item, linesHost_);
+            row->setCompact(compact_);
             const QString id = item.product->productId;
             connect(row, &CartItemRow::increment, this, [this, id] {
                 if (actions_.increment) actions_.increment(id);
@@ -393,6 +421,24 @@ void CartPanel::restyle() {
     for (auto* divider : linesHost_->findChildren<QWidget*>(QStringLiteral("cartDivider")))
         divider->setStyleSheet(QStringLiteral("background: %1;").arg(css(colors.border)));
     update();
+}
+
+void CartPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    setCompact(height() < kCompactBelow);
+}
+
+void CartPanel::setCompact(bool compact) {
+    if (compact == compact_) return;
+    compact_ = compact;
+    customer_->setCompact(compact);
+    header_->setContentsMargins(16, compact ? 4 : 10, 16, compact ? 4 : 8);
+    checkout_->setContentsMargins(16, compact ? 4 : 8, 16, compact ? 8 : 16);
+    checkout_->setSpacing(compact ? 6 : 12);
+    summary_->setCompact(compact);
+    payment_->setCompact(compact);
+    complete_->setCompact(compact);
+    for (CartItemRow* row : rows()) row->setCompact(compact);
 }
 
 void CartPanel::paintEvent(QPaintEvent*) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 class AppLabel;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -37,6 +38,9 @@ public:
     AppLabel* nameLabel() const { return name_; }
     QString quantityText() const;
     QString priceText() const;
+    // Compact on a short screen: tighter margins, the name on one line and the remove link
+    // in place of the category while hovered, so the row does not grow.
+    void setCompact(bool compact);
 
 Q_SIGNALS:
     void increment();
@@ -53,6 +57,7 @@ private:
     void setHovered(bool hovered);
     void restyle();
     void applyTypedQuantity();
+    void showSecondLine();
 
     QString productId_;
     double units_;
@@ -63,7 +68,9 @@ private:
     QLineEdit* quantity_;
     QPushButton* plus_;
     QLabel* price_;
+    QVBoxLayout* itemColumn_;
     bool hovered_ = false;
+    bool compact_ = false;
 };
 
 // The right-hand panel: customer strip, the lines and the checkout.
@@ -100,12 +107,17 @@ public:
     CustomerCard* customerCard() const { return customer_; }
     PaymentButtons* paymentButtons() const { return payment_; }
     CompleteSaleButton* completeButton() const { return complete_; }
+    // Below this height the panel is compact, so that a short screen still shows six lines.
+    static constexpr int kCompactBelow = 800;
+    bool isCompact() const { return compact_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void restyle();
+    void setCompact(bool compact);
     // Scrolls the line of this product into view once the lines are laid out.
     void reveal(const QString& productId);
     void applyReveal();
@@ -113,6 +125,8 @@ private:
     Actions actions_;
     CustomerCard* customer_;
     QList<QLabel*> headers_;
+    QHBoxLayout* header_;
+    QVBoxLayout* checkout_;
     QScrollArea* scroll_;
     QWidget* linesHost_;
     QVBoxLayout* lines_;
@@ -123,6 +137,7 @@ private:
     CartPtr shownCart_;
     qint64 itemCount_ = 0;
     QString revealId_;  // the line added or changed last; none after a removal
+    bool compact_ = false;
 };
 
 }  // namespace pos

@@ -42,6 +42,12 @@ void OrderSummary::setTotals(const SaleTotals& totals) {
     rebuild();
 }
 
+void OrderSummary::setCompact(bool compact) {
+    auto* grid = static_cast<QGridLayout*>(layout());
+    grid->setContentsMargins(14, compact ? 6 : 12, 14, compact ? 6 : 12);
+    grid->setVerticalSpacing(compact ? 2 : 6);
+}
+
 QList<QPair<QString, QString>> OrderSummary::rowTexts() const {
     QList<QPair<QString, QString>> rows;
     auto* grid = static_cast<QGridLayout*>(layout());
@@ -159,6 +165,12 @@ void PaymentButtons::setReceiptReady(bool ready) {
     QAbstractButton* print = printButton();
     print->setEnabled(ready);
     print->setToolTip(trKey(ready ? "pos.completed.printReceipt" : "pos.cart.noReceiptYet"));
+}
+
+void PaymentButtons::setCompact(bool compact) {
+    layout()->setSpacing(compact ? 6 : 8);
+    for (QAbstractButton* tile : {cash_, card_}) tile->setMinimumHeight(compact ? 40 : 48);
+    for (QAbstractButton* button : extras_) button->setMinimumHeight(compact ? 34 : 40);
 }
 
 QAbstractButton* PaymentButtons::tile(PaymentMethod method) const {
@@ -413,6 +425,17 @@ CompleteSaleDialog::CompleteSaleDialog(const QString& customerLabel, qint64 item
 
 void CompleteSaleDialog::keyPressEvent(QKeyEvent* event) {
     if (!answerOnReturn(event, confirm_, cancel_)) QDialog::keyPressEvent(event);
+}
+
+bool CompleteSaleDialog::event(QEvent* event) {
+    const bool handled = QDialog::event(event);
+    // The wrapped message makes the height depend on the width, which a window's minimum does not
+    // follow: without this the window keeps the height it was first given and squeezes the
+    // quick amounts and the change as its content settles and grows.
+    if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) {
+        if (const int needed = heightForWidth(width()); needed > minimumHeight()) setMinimumHeight(needed);
+    }
+    return handled;
 }
 
 std::optional<double> CompleteSaleDialog::tendered() const { return cash_ ? cash_->tendered() : std::nullopt; }

@@ -21,6 +21,7 @@ class OrderSummary : public QWidget {
 public:
     explicit OrderSummary(QWidget* parent = nullptr);
     void setTotals(const SaleTotals& totals);
+    void setCompact(bool compact);
     // Label and amount texts of the shown rows, in order.
     QList<QPair<QString, QString>> rowTexts() const;
 
@@ -46,6 +47,7 @@ public:
     QAbstractButton* printButton() const { return extras_.at(1); }
     // The print of the last sale's receipt: disabled, saying why, until there is one.
     void setReceiptReady(bool ready);
+    void setCompact(bool compact);
 
 private:
     void restyle();
@@ -66,6 +68,8 @@ public:
 
     void setSale(double total, qint64 itemCount, const QString& customerLabel, PaymentMethod paymentMethod,
                  bool enabled);
+
+    void setCompact(bool compact) { setFixedHeight(compact ? 44 : 56); }
 
     static QString _paymentLabel(PaymentMethod method);
     QCoro::Task<> _showConfirmDialog();
@@ -111,6 +115,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QAbstractButton* cancel_;

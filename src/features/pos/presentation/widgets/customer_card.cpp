@@ -43,6 +43,12 @@ CustomerCard::CustomerCard(const QString& name, std::function<void()> onEdit, QW
     AppTheme::onChange(this, [this] { restyle(); });
 }
 
+void CustomerCard::setCompact(bool compact) {
+    layout()->setContentsMargins(16, compact ? 6 : 14, 16, compact ? 6 : 14);
+    icon_->setFixedSize(compact ? QSize(32, 32) : QSize(40, 40));
+    hint_->setVisible(!compact);
+}
+
 void CustomerCard::restyle() {
     const auto& colors = PosThemeContext::posColors(this);
     icon_->setPixmap(MaterialIcons::pixmap(QStringLiteral("person_add"), colors.accent, 22));

@@ -16,6 +16,8 @@ public:
     // Without onEdit the edit button is disabled, its tooltip saying why.
     CustomerCard(const QString& name, std::function<void()> onEdit, QWidget* parent = nullptr);
     QPushButton* editButton() const { return edit_; }
+    // On a short screen: tighter, without the loyalty hint.
+    void setCompact(bool compact);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
