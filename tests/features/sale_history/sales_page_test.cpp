@@ -13,6 +13,8 @@
 #include <iterator>
 
 #include "core/admin_auth/admin_protected_value.h"
+#include "core/database/tax_journal.h"
+#include "core/dependency_injection/service_locator.h"
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/documents/escpos_printer.h"
 #include "core/documents/receipt_printer.h"
@@ -20,12 +22,10 @@
 #include "core/localization/localization.h"
 #include "core/navigation/home_cubit.h"
 #include "core/state/effective_settings.h"
+#include "core/sync/till_write.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
-#include "core/database/tax_journal.h"
-#include "core/dependency_injection/service_locator.h"
-#include "core/sync/till_write.h"
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "features/sale_history/presentation/details/sale_details_panel.h"
@@ -55,17 +55,17 @@
 
 #include <QApplication>
 #include <QJsonObject>
-#include <QPointer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
+#include <QTest>
 #include <algorithm>
 #include <iterator>
-#include <QTest>
 
 using namespace SalesHistory;
 
@@ -464,9 +464,8 @@ TEST_F(SalesPage, TheRefundAsksWhyOfASaleSoldWithAnInvoiceWhateverTheSettingNow)
         EXPECT_EQ(confirm->reasonRequired(), sale.asksWhy);
         EXPECT_EQ(confirm->confirmButton()->isEnabled(), !sale.asksWhy);
         confirm->cancelButton()->click();
-        EXPECT_TRUE(TestEnv::waitUntil([confirm = QPointer<SaleRefundDialog>(confirm)] {
-            return !confirm || !confirm->isVisible();
-        }));
+        EXPECT_TRUE(TestEnv::waitUntil(
+            [confirm = QPointer<SaleRefundDialog>(confirm)] { return !confirm || !confirm->isVisible(); }));
     }
 }
 
