@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
             options.productCount = kProducts;
             QCoro::waitFor(writeDemoDatabase(path, options));
         }
-        const int scans = qEnvironmentVariableIsSet("AMBREL_SCANS") ? qEnvironmentVariableIntValue("AMBREL_SCANS") : 300;
+        const int scans =
+            qEnvironmentVariableIsSet("AMBREL_SCANS") ? qEnvironmentVariableIntValue("AMBREL_SCANS") : 300;
 
         auto service = std::make_shared<DatabaseService>();
         QCoro::waitFor(service->openFile(path));

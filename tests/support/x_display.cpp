@@ -53,8 +53,8 @@ XDisplay::XDisplay(int width, int height) {
     manager_.setProcessEnvironment(environment);
     manager_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     manager_.start(QStringLiteral("openbox"), {QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
-    if (!TestEnv::waitUntil(
-            [&] { return QFile::exists(ready) || manager_.state() == QProcess::NotRunning; }, kStartLimitMs) ||
+    if (!TestEnv::waitUntil([&] { return QFile::exists(ready) || manager_.state() == QProcess::NotRunning; },
+                            kStartLimitMs) ||
         !QFile::exists(ready))
         error_ = QStringLiteral("openbox did not start on ") + name_;
 }

@@ -495,9 +495,7 @@ void zReportsAgainstShifts(SQLite::Database& db, QStringList& out) {
 }
 
 // Smallest units of an amount as a document prints it ("115.00" at 2 decimals: 11500).
-qint64 unitsOf(const QString& printed, int decimals) {
-    return Vat::toUnits(printed.toDouble(), decimals);
-}
+qint64 unitsOf(const QString& printed, int decimals) { return Vat::toUnits(printed.toDouble(), decimals); }
 
 // A sale with an issued tax invoice holds what its invoice says less what its credit notes
 // gave back; a refunded sale, less all but its last note (the whole refund keeps the sale's
@@ -536,8 +534,8 @@ void invoicedSales(SQLite::Database& db, QStringList& out) {
                                unitsOf(note.value(QStringLiteral("vat")).toString(), decimals));
         }
         if (!intact) continue;
-        const bool refunded =
-            QString::fromStdString(invoices.getColumn(4).getString()).compare(QLatin1String("refunded"), Qt::CaseInsensitive) == 0;
+        const bool refunded = QString::fromStdString(invoices.getColumn(4).getString())
+                                  .compare(QLatin1String("refunded"), Qt::CaseInsensitive) == 0;
         if (refunded && !given.empty()) given.pop_back();
         for (const auto& [noteTotal, noteVat] : given) {
             total -= noteTotal;
@@ -547,9 +545,12 @@ void invoicedSales(SQLite::Database& db, QStringList& out) {
         const qint64 heldVat = Vat::toUnits(invoices.getColumn(6).getDouble(), decimals);
         const auto slack = qint64(given.size());
         if (std::abs(heldTotal - total) > slack || std::abs(heldVat - vat) > slack) {
-            const auto money = [decimals](qint64 units) { return QString::number(double(units) / std::pow(10.0, decimals), 'f', decimals); };
-            out << QStringLiteral("sale %1: its amounts (total %2, VAT %3) are not those of its tax invoice %4 less its "
-                                  "credit notes (total %5, VAT %6)")
+            const auto money = [decimals](qint64 units) {
+                return QString::number(double(units) / std::pow(10.0, decimals), 'f', decimals);
+            };
+            out << QStringLiteral(
+                       "sale %1: its amounts (total %2, VAT %3) are not those of its tax invoice %4 less its "
+                       "credit notes (total %5, VAT %6)")
                        .arg(QString::fromStdString(invoices.getColumn(7).getString()), money(heldTotal), money(heldVat),
                             invoice, money(total), money(vat));
         }

@@ -165,13 +165,14 @@ Issued issue(SQLite::Database& db, const QString& saleId, EtaReceipt::Input inpu
     insert.bind(8, issued.qrText.toStdString());
     insert.exec();
     // Written at every sale, as the till's counters are.
-    KeptNumbers::reserve(db, counter, keyOf(till), number, kNotKept,
-                         [uuid = issued.uuid.toStdString()](SQLite::Database& file) {
-                             SQLite::Statement query(file, "SELECT 1 FROM eta_receipts WHERE uuid = ?");
-                             query.bind(1, uuid);
-                             return query.executeStep();
-                         },
-                         KeptNumbers::Write::renamed);
+    KeptNumbers::reserve(
+        db, counter, keyOf(till), number, kNotKept,
+        [uuid = issued.uuid.toStdString()](SQLite::Database& file) {
+            SQLite::Statement query(file, "SELECT 1 FROM eta_receipts WHERE uuid = ?");
+            query.bind(1, uuid);
+            return query.executeStep();
+        },
+        KeptNumbers::Write::renamed);
     return issued;
 }
 

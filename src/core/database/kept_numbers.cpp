@@ -13,8 +13,8 @@
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 namespace KeptNumbers {
 namespace {
@@ -163,12 +163,14 @@ bool olderThanTillCounters(SQLite::Database& db) {
     // In the order of the till table's columns read below.
     static const char* const series[] = {"event", "sale", "refund", "receipt", "adjustment", "purchase_order"};
     try {
-        SQLite::Statement till(db, "SELECT till_id, next_event_seq, next_sale_number, next_refund_number, "
-                                   "next_receipt_number, next_adjustment_number, next_order_number FROM till WHERE id = 1");
+        SQLite::Statement till(db,
+                               "SELECT till_id, next_event_seq, next_sale_number, next_refund_number, "
+                               "next_receipt_number, next_adjustment_number, next_order_number FROM till WHERE id = 1");
         if (!till.executeStep()) return false;
         QList<QStringList> keys;
         for (const char* key : series) keys << QStringList{QLatin1String(key)};
-        const auto kept = readHeld(file, keys, {QStringLiteral("till_id"), QString::fromStdString(till.getColumn(0).getString())});
+        const auto kept =
+            readHeld(file, keys, {QStringLiteral("till_id"), QString::fromStdString(till.getColumn(0).getString())});
         if (!kept) return false;
         for (int i = 0; i < int(std::size(series)); ++i)
             if (till.getColumn(i + 1).getInt64() < (*kept)[i]) return true;

@@ -91,8 +91,8 @@ qint64 lostInFile(SQLite::Database& db, const QString& till, const QString& kind
 
 // The highest number of the kind the file holds or a recorded restore lost.
 qint64 heldInFile(SQLite::Database& db, const QString& till, const QString& kind) {
-    const qint64 inFile = kind == QLatin1String("e_receipt") ? EtaJournal::highestNumber(db, till)
-                                                             : highestInFile(db, till, kind);
+    const qint64 inFile =
+        kind == QLatin1String("e_receipt") ? EtaJournal::highestNumber(db, till) : highestInFile(db, till, kind);
     return std::max(inFile, lostInFile(db, till, kind));
 }
 
@@ -256,8 +256,7 @@ Issued issue(SQLite::Database& db, Kind kind, const QString& saleId, const QStri
     const QString kindText = QString::fromLatin1(kindName(kind));
     // Past every number kept as issued too: one whose document is no longer in the file is
     // never issued again.
-    const qint64 number =
-        std::max(heldInFile(db, till, kindText), keptOf(counterPath(db), till, kindText).issued) + 1;
+    const qint64 number = std::max(heldInFile(db, till, kindText), keptOf(counterPath(db), till, kindText).issued) + 1;
     const Issued issued = insertDocument(db, kindText, number, till, saleId, refersTo, content, issuedAt);
     KeptNumbers::reserve(db, counterPath(db), {till, kindText}, number, kNotKept,
                          [uuid = issued.uuid.toStdString()](SQLite::Database& file) {
@@ -458,10 +457,10 @@ QSet<QString> edited(SQLite::Database& db) {
                                "content, previous_hash, hash FROM tax_documents");
     while (rows.executeStep()) {
         const QString hash = QString::fromLatin1(
-            QCryptographicHash::hash(canonical(rows.getColumn(0).getInt64(), text(rows, 1), text(rows, 2),
-                                               rows.getColumn(3).getInt64(), text(rows, 4), text(rows, 5),
-                                               text(rows, 6), text(rows, 7), text(rows, 8), text(rows, 9)),
-                                     QCryptographicHash::Sha256)
+            QCryptographicHash::hash(
+                canonical(rows.getColumn(0).getInt64(), text(rows, 1), text(rows, 2), rows.getColumn(3).getInt64(),
+                          text(rows, 4), text(rows, 5), text(rows, 6), text(rows, 7), text(rows, 8), text(rows, 9)),
+                QCryptographicHash::Sha256)
                 .toHex());
         if (hash != text(rows, 10)) out << text(rows, 1);
     }

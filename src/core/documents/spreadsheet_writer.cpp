@@ -34,11 +34,22 @@ void failEncoding() { throw ReportExportError(ReportExportService::excelEncodeFa
 
 // The workbook writer is loaded with the first export, not with the program: it brings
 // libcrypto and minizip, whose loading every start paid for (about 1.6 MiB).
-#define AMBREL_XLSX_FUNCTIONS(X)                                                                                     \
-    X(format_set_bold)                                                                                               \
-    X(format_set_num_format) X(lxw_workbook_free) X(workbook_add_format) X(workbook_add_worksheet) X(workbook_close) \
-        X(workbook_new_opt) X(worksheet_freeze_panes) X(worksheet_right_to_left) X(worksheet_set_column)             \
-            X(worksheet_write_datetime) X(worksheet_write_number) X(worksheet_write_string)
+// clang-format off
+#define AMBREL_XLSX_FUNCTIONS(X) \
+    X(format_set_bold)           \
+    X(format_set_num_format)     \
+    X(lxw_workbook_free)         \
+    X(workbook_add_format)       \
+    X(workbook_add_worksheet)    \
+    X(workbook_close)            \
+    X(workbook_new_opt)          \
+    X(worksheet_freeze_panes)    \
+    X(worksheet_right_to_left)   \
+    X(worksheet_set_column)      \
+    X(worksheet_write_datetime)  \
+    X(worksheet_write_number)    \
+    X(worksheet_write_string)
+// clang-format on
 
 struct LibXlsx {
 #define AMBREL_XLSX_MEMBER(name) decltype(&::name) name = nullptr;

@@ -13,8 +13,8 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -839,13 +839,16 @@ void mergeCatalogue(Connection& db, const Event& event, const std::string& entit
         if (only.erase(column) > 0) both.insert(column);
     if (!both.empty()) {
         static const std::map<std::string, std::pair<const char*, const char*>> stored{
-            {"product", {"products", "id"}},       {"category", {"categories", "uid"}},
-            {"unit", {"units", "uid"}},            {"supplier", {"suppliers", "id"}},
-            {"characteristic", {"characteristics", "id"}}, {"settings", {"settings", "id"}}};
+            {"product", {"products", "id"}},
+            {"category", {"categories", "uid"}},
+            {"unit", {"units", "uid"}},
+            {"supplier", {"suppliers", "id"}},
+            {"characteristic", {"characteristics", "id"}},
+            {"settings", {"settings", "id"}}};
         const auto table = stored.find(entity);
-        const Json here = table == stored.end() ? Json()
-                                                : Json(RowState::one(db.sql, table->second.first,
-                                                                     table->second.second, uid));
+        const Json here = table == stored.end()
+                              ? Json()
+                              : Json(RowState::one(db.sql, table->second.first, table->second.second, uid));
         Json fields = Json::array();
         for (const std::string& column : both)
             // When a row was last changed is no choice the shop makes.
@@ -883,9 +886,9 @@ bool Applier::apply(const Event& event) {
     const std::string entity = text(payload, "entity");
     const std::string op = text(payload, "op");
     const std::string uid = text(payload, "uid");
-    static const std::set<std::string> known{"sale",     "refund",         "stock_receipt", "adjustment", "shift",
-                                             "purchase_order", "tax_document", "e_receipt", "product", "category",
-                                             "unit",     "supplier",       "characteristic", "settings"};
+    static const std::set<std::string> known{
+        "sale",      "refund",  "stock_receipt", "adjustment", "shift",    "purchase_order", "tax_document",
+        "e_receipt", "product", "category",      "unit",       "supplier", "characteristic", "settings"};
     if (!known.contains(entity)) throw NewerVersion("Unknown event entity " + entity + ".");
     const Json& state = member(payload, "state");
     requireParts(entity, op, state);
@@ -992,8 +995,9 @@ namespace {
 // An event kept back in sync_parked, with why and what it waits for.
 void park(Connection& db, const Event& event, const std::string& row, const std::string& waitsFor,
           const std::string& reason, const std::string& detail) {
-    Kept keep(db, "INSERT OR REPLACE INTO sync_parked (event_id, server_seq, till_id, till_seq, kind, payload, "
-                  "local_time, row_key, waits_for, reason, version, detail) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Kept keep(db,
+              "INSERT OR REPLACE INTO sync_parked (event_id, server_seq, till_id, till_seq, kind, payload, "
+              "local_time, row_key, waits_for, reason, version, detail) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     keep.bind(1, event.eventId);
     keep.bind(2, static_cast<int64_t>(event.serverSeq));
     keep.bind(3, event.tillId);
@@ -1013,7 +1017,7 @@ void park(Connection& db, const Event& event, const std::string& row, const std:
 }
 
 Event parkedEvent(Kept& row) {
-    return Event{row.getColumn(0).getString(), row.getColumn(1).getInt64(), row.getColumn(2).getString(),
+    return Event{row.getColumn(0).getString(), row.getColumn(1).getInt64(),  row.getColumn(2).getString(),
                  row.getColumn(3).getInt64(),  row.getColumn(4).getString(), row.getColumn(5).getString(),
                  row.getColumn(6).getString()};
 }

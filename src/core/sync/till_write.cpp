@@ -89,9 +89,9 @@ struct Tracked {
     const char* table;
     const char* key;
 };
-constexpr Tracked kTracked[] = {{"product", "products", "id"},        {"category", "categories", "uid"},
-                                {"unit", "units", "uid"},             {"supplier", "suppliers", "id"},
-                                {"characteristic", "characteristics", "id"}, {"settings", "settings", "id"}};
+constexpr Tracked kTracked[] = {
+    {"product", "products", "id"},   {"category", "categories", "uid"},           {"unit", "units", "uid"},
+    {"supplier", "suppliers", "id"}, {"characteristic", "characteristics", "id"}, {"settings", "settings", "id"}};
 
 // Each tracked row as it was before its first change since the last event: what the next
 // event's "changed" is found against.
@@ -140,11 +140,11 @@ const Tracked* trackedOf(const std::string& entity) {
 
 // The columns of the entity's main row the write changed, against the row as the capture kept
 // it; every column of a row the write made.
-nlohmann::ordered_json changedColumns(SQLite::Database& db, const Tracked& tracked,
-                                      const nlohmann::ordered_json& state, bool& found) {
+nlohmann::ordered_json changedColumns(SQLite::Database& db, const Tracked& tracked, const nlohmann::ordered_json& state,
+                                      bool& found) {
     const nlohmann::ordered_json& row = tracked.entity == std::string("product")          ? state["product"]
                                         : tracked.entity == std::string("characteristic") ? state["characteristic"]
-                                                                                           : state;
+                                                                                          : state;
     nlohmann::ordered_json changed = nlohmann::ordered_json::array();
     if (!row.is_object()) return changed;
     nlohmann::json before;
@@ -278,8 +278,7 @@ void TillWrite::append(const std::string& entity, const std::string& op, const s
         bool before = false;
         nlohmann::ordered_json changed = changedColumns(db_, *tracked, state, before);
         // Child rows (a product's characteristic values) may have changed alone.
-        if (before && changed.empty() && movements.empty() && entity != "product" && entity != "characteristic")
-            return;
+        if (before && changed.empty() && movements.empty() && entity != "product" && entity != "characteristic") return;
         payload["changed"] = std::move(changed);
     }
     payload["state"] = std::move(state);

@@ -103,7 +103,8 @@ public:
             hide(view);
             return;
         }
-        const auto waiting = std::find_if(queue_.begin(), queue_.end(), [&](const Message& m) { return m.text == text; });
+        const auto waiting =
+            std::find_if(queue_.begin(), queue_.end(), [&](const Message& m) { return m.text == text; });
         if (waiting != queue_.end()) queue_.erase(waiting);
     }
 

@@ -36,8 +36,8 @@ bool ScanKeys::eventFilter(QObject* watched, QEvent* event) {
     const QString read = keyReading(key);
     if (read.isEmpty()) {
         // Shift and the like come between a scanner's keys; any other key ends the run.
-        const bool modifier = key.key() == Qt::Key_Shift || key.key() == Qt::Key_Control ||
-                              key.key() == Qt::Key_Alt || key.key() == Qt::Key_Meta || key.key() == Qt::Key_AltGr;
+        const bool modifier = key.key() == Qt::Key_Shift || key.key() == Qt::Key_Control || key.key() == Qt::Key_Alt ||
+                              key.key() == Qt::Key_Meta || key.key() == Qt::Key_AltGr;
         if (!modifier) run_.clear();
         return false;
     }

@@ -6,9 +6,9 @@
 #include "core/widgets/screen_scale.h"
 
 #include <QEasingCurve>
-#include <QVariantAnimation>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QVariantAnimation>
 #include <QtMath>
 
 namespace {

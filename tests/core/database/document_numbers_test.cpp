@@ -165,8 +165,8 @@ TEST(DocumentNumbers, AGapWithoutARecordedRestoreIsAFinding) {
     file.exec("DROP TRIGGER tax_documents_never_go");
     file.exec("DELETE FROM tax_documents WHERE number = 2");
     const QStringList found = ConsistencyCheck::findings(file);
-    EXPECT_TRUE(found.contains(QStringLiteral("tax journal: numbers before T1-INV-000003 are missing"))) <<
-        found.join(u'\n').toStdString();
+    EXPECT_TRUE(found.contains(QStringLiteral("tax journal: numbers before T1-INV-000003 are missing")))
+        << found.join(u'\n').toStdString();
     EXPECT_EQ(ConsistencyCheck::notes(file), QStringList());
 }
 
@@ -195,8 +195,8 @@ TEST(DocumentNumbers, KillsAtEveryStepOfASaleLeaveNoGap) {
     const struct {
         const char* step;
         int perSale;  // how often a sale passes it
-    } steps[] = {{"before", 1},         {"reserved", 2},       {"till_reserved", 1}, {"till_committed", 1},
-                 {"till_confirmed", 1}, {"committed", 1},      {"confirmed", 1}};
+    } steps[] = {{"before", 1},         {"reserved", 2},  {"till_reserved", 1}, {"till_committed", 1},
+                 {"till_confirmed", 1}, {"committed", 1}, {"confirmed", 1}};
     const unsigned seed = std::random_device()();
     std::mt19937 random(seed);
     SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -284,7 +284,8 @@ TEST(DocumentNumbers, TamperingFailsTheCheck) {
          QStringLiteral("e-receipts: numbers before T1-000009 are missing")},
         {"e-receipts re-ordered",
          {"DROP TRIGGER eta_receipts_never_change", "UPDATE eta_receipts SET sequence = 9 WHERE sequence = 2",
-          "UPDATE eta_receipts SET sequence = 2 WHERE sequence = 3", "UPDATE eta_receipts SET sequence = 3 WHERE sequence = 9"},
+          "UPDATE eta_receipts SET sequence = 2 WHERE sequence = 3",
+          "UPDATE eta_receipts SET sequence = 3 WHERE sequence = 9"},
          QStringLiteral("e-receipts: T1-000003 does not follow the receipt before it (deleted or re-ordered)")},
     };
     for (const auto& tampering : cases) {

@@ -264,9 +264,8 @@ TEST(KeptTotalsWatch, APassThatRebuiltFiguresAnnouncesItsTables) {
     TestEnv::wait(shop.watch.afterStart());
     EXPECT_EQ(rebuilt.count(), 0);
 
-    shop.db.exec(
-        "UPDATE sales_day_totals SET revenue = 1000 WHERE day = '2025-03-02';"
-        "UPDATE catalogue_totals SET inventory_value = 5e6");
+    shop.db.exec("UPDATE sales_day_totals SET revenue = 1000 WHERE day = '2025-03-02';"
+                 "UPDATE catalogue_totals SET inventory_value = 5e6");
     TestEnv::wait(shop.watch.verifyHistory());
     ASSERT_EQ(rebuilt.count(), 1);
     EXPECT_EQ(rebuilt.at(0).at(0).toStringList(),

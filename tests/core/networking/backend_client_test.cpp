@@ -5,6 +5,7 @@
 #include "core/storage/preference_store.h"
 #include "support/backend_test_server.h"
 #include "support/test_env.h"
+#include "support/wait_for_error.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -16,16 +17,6 @@ using Json = nlohmann::ordered_json;
 using namespace std::chrono_literals;
 
 namespace {
-
-template <typename E, typename T>
-E waitForError(QCoro::Task<T> task) {
-    try {
-        TestEnv::wait(std::move(task));
-    } catch (const E& error) {
-        return error;
-    }
-    throw std::runtime_error("expected an error");
-}
 
 QString readFile(const QString& path) {
     QFile file(path);

@@ -2,6 +2,7 @@
 #include "core/networking/backend_errors.h"
 #include "support/backend_test_server.h"
 #include "support/test_env.h"
+#include "support/wait_for_error.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -20,16 +21,6 @@ namespace {
 constexpr const char* kOwner1 = "5d3f2c1a-7b8e-4f60-9a1b-2c3d4e5f6a70";
 constexpr const char* kOwner2 = "0b9e8d7c-6a5f-4e3d-8c2b-1a0f9e8d7c6b";
 constexpr const char* kNobody = "00000000-0000-4000-8000-000000000000";
-
-template <typename E, typename T>
-E waitForError(QCoro::Task<T> task) {
-    try {
-        TestEnv::wait(std::move(task));
-    } catch (const E& error) {
-        return error;
-    }
-    throw std::runtime_error("expected an error");
-}
 
 class BackendRestTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 #include "core/networking/backend_client.h"
 #include "core/networking/backend_errors.h"
 #include "support/test_env.h"
+#include "support/wait_for_error.h"
 
 #include <QTemporaryDir>
 
@@ -11,16 +12,6 @@ using Json = nlohmann::ordered_json;
 
 // The faults and modes of the test server that other tests rely on.
 namespace {
-
-template <typename E, typename T>
-E waitForError(QCoro::Task<T> task) {
-    try {
-        TestEnv::wait(std::move(task));
-    } catch (const E& error) {
-        return error;
-    }
-    throw std::runtime_error("expected an error");
-}
 
 class BackendTestServerTest : public ::testing::Test {
 protected:

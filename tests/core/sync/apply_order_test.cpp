@@ -50,10 +50,11 @@ std::vector<Written> eventsOf(TestDatabase& db) {
                                   "COALESCE(json_extract(payload, '$.state.sale.id'), json_extract(payload, '$.uid')) "
                                   "FROM outbox_events ORDER BY till_seq");
         while (rows.executeStep())
-            events.push_back({{rows.getColumn(0).getString(), rows.getColumn(2).getInt64(), rows.getColumn(1).getString(),
-                               rows.getColumn(2).getInt64(), rows.getColumn(3).getString(),
-                               rows.getColumn(4).getString(), rows.getColumn(5).getString()},
-                              rows.getColumn(6).getString()});
+            events.push_back(
+                {{rows.getColumn(0).getString(), rows.getColumn(2).getInt64(), rows.getColumn(1).getString(),
+                  rows.getColumn(2).getInt64(), rows.getColumn(3).getString(), rows.getColumn(4).getString(),
+                  rows.getColumn(5).getString()},
+                 rows.getColumn(6).getString()});
         return events;
     }));
 }
@@ -250,8 +251,13 @@ TEST(ApplyOrder, EventsThatCannotApplyAreSetAsideAndALaterVersionTakesThemAgainO
                {"uid", "r9"},
                {"state",
                 {{"receipt", {{"id", "r9"}, {"supplier_id", "sup-a"}}},
-                 {"items", {{{"id", "ri9"}, {"stock_entry_id", "r9"}, {"product_id", "p9"}, {"quantity", "1"},
-                             {"cost_price", "1"}, {"total", "1"}}}}}},
+                 {"items",
+                  {{{"id", "ri9"},
+                    {"stock_entry_id", "r9"},
+                    {"product_id", "p9"},
+                    {"quantity", "1"},
+                    {"cost_price", "1"},
+                    {"total", "1"}}}}}},
                {"movements", {{{"product", "p9"}, {"delta", "1"}}}}}
               .dump());
     // This file's rule refuses the category's name; a newer program's file lifts it.

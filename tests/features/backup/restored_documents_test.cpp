@@ -28,8 +28,8 @@ TEST(RestoredDocuments, ARestoreIsNotedWithItsDayAndBackupAndRepeatsNoNumberNorU
 
     QSet<QString> uuids;
     for (int n = 0; n < 2; ++n) uuids << IssuedSale::sell(database, n).receiptUuid;
-    const auto made = TestEnv::wait(repository->createBackup({}, false, BackupRetentionPolicy::keepLast10,
-                                                             BackupType::manual));
+    const auto made =
+        TestEnv::wait(repository->createBackup({}, false, BackupRetentionPolicy::keepLast10, BackupType::manual));
     ASSERT_TRUE(made.isSuccess()) << made.error().message.toStdString();
     ASSERT_EQ(made.data().fileName, QStringLiteral("inventory_backup_20260307_090503.db"));
     for (int n = 2; n < 5; ++n) uuids << IssuedSale::sell(database, n).receiptUuid;

@@ -36,9 +36,8 @@ TEST_F(ReportRebuiltFigures, AnOpenReportReadsTheRebuiltFiguresAgain) {
     const KeptTotalsWatch::Outcome outcome = TestEnv::wait(watch.verifyRecent());
     ASSERT_EQ(outcome.rebuilt, QStringList{QStringLiteral("sales_day_totals")});
 
-    ASSERT_TRUE(TestEnv::waitUntil([&] {
-        return open.state().status == ReportStatus::loaded && open.state().data->summary.revenue == revenue;
-    }));
+    ASSERT_TRUE(TestEnv::waitUntil(
+        [&] { return open.state().status == ReportStatus::loaded && open.state().data->summary.revenue == revenue; }));
     EXPECT_EQ(open.state().data->rows.size(), 3);
     EXPECT_EQ(neverLoaded.state().status, ReportStatus::initial);
     EXPECT_EQ(closed.state().data->summary.revenue, revenue);

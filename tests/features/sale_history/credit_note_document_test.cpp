@@ -21,8 +21,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QWidget>
 #include <QTemporaryDir>
+#include <QWidget>
 
 namespace {
 

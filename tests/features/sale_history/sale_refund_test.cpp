@@ -565,8 +565,8 @@ TEST_F(SaleRefunds, TheCreditNoteForTheRestFollowsTheRuleOverItsOwnLinesEitherWa
         const auto code = TaxInvoiceCode::decode(content.value(QStringLiteral("code")).toString());
         return QStringList{content.value(QStringLiteral("excludingVat")).toString(),
                            content.value(QStringLiteral("vat")).toString(),
-                           content.value(QStringLiteral("includingVat")).toString(),
-                           code ? code->vatTotal : QString(), code ? code->totalWithVat : QString()};
+                           content.value(QStringLiteral("includingVat")).toString(), code ? code->vatTotal : QString(),
+                           code ? code->totalWithVat : QString()};
     };
     const struct {
         const char* way;
@@ -576,7 +576,8 @@ TEST_F(SaleRefunds, TheCreditNoteForTheRestFollowsTheRuleOverItsOwnLinesEitherWa
         SCOPED_TRACE(way.way);
         const QString sale = sellPriced({{"p1", 3, 5.72}}, 15, false);
         EXPECT_EQ(db.scalar("SELECT json_extract(content, '$.vat') FROM tax_documents WHERE kind = 'invoice' AND "
-                            "sale_id = '" + sale.toStdString() + "'"),
+                            "sale_id = '" +
+                            sale.toStdString() + "'"),
                   "2.57");
         const QString line = lineIds(sale)[0];
         ASSERT_TRUE(refundLines(sale, {{line, 1}}, QStringLiteral("Broken")).isSuccess());

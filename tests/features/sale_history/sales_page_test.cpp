@@ -56,17 +56,17 @@
 
 #include <QApplication>
 #include <QJsonObject>
-#include <QPointer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
+#include <QTest>
 #include <algorithm>
 #include <iterator>
-#include <QTest>
 
 using namespace SalesHistory;
 

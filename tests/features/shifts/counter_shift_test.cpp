@@ -10,15 +10,15 @@
 #include "core/widgets/custom_text_field.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/pos/presentation/pos_screen.h"
+#include "features/pos/presentation/widgets/cart_panel.h"
+#include "features/pos/presentation/widgets/checkout_widgets.h"
+#include "features/pos/presentation/widgets/payment_dialogs.h"
+#include "features/pos/presentation/widgets/pos_search_bar.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/settings/data/datasources/settings_local_datasource.h"
 #include "features/settings/data/repositories/settings_repository.h"
 #include "features/shifts/presentation/widgets/shift_dialogs.h"
 #include "features/shifts/presentation/widgets/shift_strip.h"
-#include "features/pos/presentation/widgets/cart_panel.h"
-#include "features/pos/presentation/widgets/checkout_widgets.h"
-#include "features/pos/presentation/widgets/payment_dialogs.h"
-#include "features/pos/presentation/widgets/pos_search_bar.h"
 #include "support/scanner_keys.h"
 #include "support/screenshots.h"
 
@@ -195,8 +195,8 @@ TEST_F(CounterShiftTest, AScanAfterAnyDialogOrClickReachesTheCart) {
              ASSERT_FALSE(rows.isEmpty());
              const qint64 before = qint64(screen->posCubit()->state().totalQuantity());
              QTest::mouseClick(rows.first()->plusButton(), Qt::LeftButton);
-             ASSERT_TRUE(TestEnv::waitUntil(
-                 [&] { return qint64(screen->posCubit()->state().totalQuantity()) == before + 1; }));
+             ASSERT_TRUE(
+                 TestEnv::waitUntil([&] { return qint64(screen->posCubit()->state().totalQuantity()) == before + 1; }));
              rows.first()->plusButton()->setFocus();  // as a button that keeps the keyboard would
          }},
         {"the split payment dialog",
@@ -231,10 +231,10 @@ TEST_F(CounterShiftTest, AScanAfterAnyDialogOrClickReachesTheCart) {
         ScannerKeys::Typist scanner(8);
         scanner.press(ScannerKeys::asTyped(QStringLiteral("4006381333931")));
         scanner.enter();
-        EXPECT_TRUE(TestEnv::waitUntil(
-            [&] { return qint64(screen->posCubit()->state().totalQuantity()) == before + 1; }))
-            << "the keyboard at " << where << ", the search holding "
-            << screen->searchBar()->field()->text().toStdString();
+        EXPECT_TRUE(TestEnv::waitUntil([&] {
+            return qint64(screen->posCubit()->state().totalQuantity()) == before + 1;
+        })) << "the keyboard at "
+            << where << ", the search holding " << screen->searchBar()->field()->text().toStdString();
         EXPECT_TRUE(screen->searchBar()->field()->text().isEmpty());
     }
 }

@@ -22,8 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <vector>
 

@@ -81,10 +81,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QTest>
 #include <QTextEdit>
-#include <QScrollArea>
 #include <QTimer>
 
 #include <iostream>

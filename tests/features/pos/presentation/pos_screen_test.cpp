@@ -37,12 +37,12 @@
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
-#include <QTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <SQLiteCpp/Database.h>
 
@@ -436,8 +436,7 @@ TEST_F(PosScreenTest, ATaxInvoiceSettingTooLongForTheQrCodeRefusesTheSaleNamingI
     } cases[] = {
         {"a name of 128 Arabic letters (256 bytes)", QString(128, QChar(0x0645)), QStringLiteral("300000000000003"),
          "pos.sellerNameTooLong"},
-        {"a VAT number of 256 digits", QStringLiteral("متجر"), QString(256, QLatin1Char('3')),
-         "pos.vatNumberTooLong"},
+        {"a VAT number of 256 digits", QStringLiteral("متجر"), QString(256, QLatin1Char('3')), "pos.vatNumberTooLong"},
     };
     insertProduct("p", "Tea", 5, 2, 3);
     openPage();

@@ -1,6 +1,5 @@
 #include "features/backup/data/repositories/backup_repository.h"
 
-
 #include "core/database/database_service.h"
 #include "core/database/schema.h"
 #include "core/database/schema_check.h"
@@ -681,14 +680,14 @@ QCoro::Task<ApiResult<QString>> BackupRepository::importDatabase(QString sourceP
         co_await database->close();
         closed = true;
         BackupSteps::reach("restore.live_closed");
-        auto replace = runInBackground([files, incoming, livePath, backup = QFileInfo(sourcePath).fileName(),
-                                        day = now_().date()] {
-            // A stale journal must never roll into the file that replaces the live one.
-            removeCompanions(livePath);
-            BackupSteps::reach("restore.companions_removed");
-            files->commitFile(incoming, livePath);
-            TaxJournal::markRestore(livePath, backup, day);
-        });
+        auto replace = runInBackground(
+            [files, incoming, livePath, backup = QFileInfo(sourcePath).fileName(), day = now_().date()] {
+                // A stale journal must never roll into the file that replaces the live one.
+                removeCompanions(livePath);
+                BackupSteps::reach("restore.companions_removed");
+                files->commitFile(incoming, livePath);
+                TaxJournal::markRestore(livePath, backup, day);
+            });
         co_await replace;
         replaced = true;
         BackupSteps::reach("restore.replaced");

@@ -17,7 +17,8 @@ namespace TaxInvoiceContent {
 // sale is not recorded: an invoice without its code is no invoice, and the cart stays.
 inline constexpr const char* kSellerNameTooLong =
     "The seller's legal name (Arabic) is too long for the tax invoice's QR code.";
-inline constexpr const char* kVatNumberTooLong = "The VAT registration number is too long for the tax invoice's QR code.";
+inline constexpr const char* kVatNumberTooLong =
+    "The VAT registration number is too long for the tax invoice's QR code.";
 
 // The refusal for a sale under these settings; none when its invoice can be issued (or none
 // is issued).

@@ -173,8 +173,8 @@ TaxJournal::Issued creditWholeSale(SQLite::Database& db, const std::string& sale
     while (read.executeStep())
         lines.push_back({QString::fromStdString(read.getColumn(0).getString()), read.getColumn(1).getDouble(),
                          read.getColumn(2).getDouble()});
-    SQLite::Statement amounts(
-        db, "SELECT total_amount, tax_amount, tax_enabled, discount_amount FROM sales WHERE id = ?");
+    SQLite::Statement amounts(db,
+                              "SELECT total_amount, tax_amount, tax_enabled, discount_amount FROM sales WHERE id = ?");
     amounts.bind(1, saleId);
     if (!amounts.executeStep()) return {};
     double total = amounts.getColumn(0).getDouble();

@@ -58,15 +58,17 @@ std::optional<ShopServerLink> ShopServerLinkStore::load() const {
 }
 
 bool ShopServerLinkStore::save(const ShopServerLink& link) const {
-    const nlohmann::ordered_json json{
-        {"host", link.address.host.toStdString()},         {"port", link.address.port},
-        {"database", link.address.database.toStdString()}, {"user", link.address.user.toStdString()},
-        {"password", link.address.password.toStdString()}, {"require_tls", link.address.requireTls},
-        {"till_code", link.tillCode.toStdString()},
-        {"till_secret", link.tillSecret.toStdString()},
-        {"tls_certificates", link.address.trustedCertificates.toStdString()},
-        {"tls_verify_host_name", link.address.verifyHostName},
-        {"tls_fingerprint", link.fingerprint.toStdString()}};
+    const nlohmann::ordered_json json{{"host", link.address.host.toStdString()},
+                                      {"port", link.address.port},
+                                      {"database", link.address.database.toStdString()},
+                                      {"user", link.address.user.toStdString()},
+                                      {"password", link.address.password.toStdString()},
+                                      {"require_tls", link.address.requireTls},
+                                      {"till_code", link.tillCode.toStdString()},
+                                      {"till_secret", link.tillSecret.toStdString()},
+                                      {"tls_certificates", link.address.trustedCertificates.toStdString()},
+                                      {"tls_verify_host_name", link.address.verifyHostName},
+                                      {"tls_fingerprint", link.fingerprint.toStdString()}};
     if (!writeOwnerOnly(path_, json.dump(2))) return false;
     removeCertificatesBut(link.address.trustedCertificates);
     return true;

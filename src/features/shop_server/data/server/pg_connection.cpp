@@ -16,14 +16,35 @@ namespace {
 // libpq is loaded with the first connection, not with the program: LDAP, GnuTLS and Kerberos
 // come with it, and GnuTLS sets itself up as it loads, which every start of a shop without a
 // shop server paid for (about 4 MiB).
-#define AMBREL_LIBPQ_FUNCTIONS(X)                                                                                    \
-    X(PQclear)                                                                                                       \
-    X(PQconnectPoll)                                                                                                 \
-    X(PQconnectStartParams) X(PQconnectdbParams) X(PQconnectionUsedPassword) X(PQconsumeInput)                       \
-        X(PQencryptPasswordConn) X(PQerrorMessage) X(PQfinish) X(PQflush) X(PQfreemem) X(PQgetResult) X(PQgetisnull) \
-            X(PQgetlength) X(PQgetvalue) X(PQisBusy) X(PQnotifies) X(PQntuples) X(PQresultErrorField)                \
-                X(PQresultErrorMessage) X(PQresultStatus) X(PQsendQuery) X(PQsendQueryParams) X(PQsocket)            \
-                    X(PQsslInUse) X(PQstatus)
+// clang-format off
+#define AMBREL_LIBPQ_FUNCTIONS(X) \
+    X(PQclear)                    \
+    X(PQconnectPoll)              \
+    X(PQconnectStartParams)       \
+    X(PQconnectdbParams)          \
+    X(PQconnectionUsedPassword)   \
+    X(PQconsumeInput)             \
+    X(PQencryptPasswordConn)      \
+    X(PQerrorMessage)             \
+    X(PQfinish)                   \
+    X(PQflush)                    \
+    X(PQfreemem)                  \
+    X(PQgetResult)                \
+    X(PQgetisnull)                \
+    X(PQgetlength)                \
+    X(PQgetvalue)                 \
+    X(PQisBusy)                   \
+    X(PQnotifies)                 \
+    X(PQntuples)                  \
+    X(PQresultErrorField)         \
+    X(PQresultErrorMessage)       \
+    X(PQresultStatus)             \
+    X(PQsendQuery)                \
+    X(PQsendQueryParams)          \
+    X(PQsocket)                   \
+    X(PQsslInUse)                 \
+    X(PQstatus)
+// clang-format on
 
 struct LibPq {
 #define AMBREL_LIBPQ_MEMBER(name) decltype(&::name) name = nullptr;
@@ -168,7 +189,7 @@ std::unique_ptr<PgConnection> PgConnection::openText(const std::string& connecti
 }
 
 std::unique_ptr<PgConnection> PgConnection::adopt(pg_conn* connection, bool tlsRequired, bool certificateChecked,
-                                                bool plainAttempted) {
+                                                  bool plainAttempted) {
     if (connection && libpq().PQstatus(connection) == CONNECTION_OK) {
         return std::unique_ptr<PgConnection>(new PgConnection(connection));
     }

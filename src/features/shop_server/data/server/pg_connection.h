@@ -21,10 +21,10 @@ enum class ServerErrorKind {
     tlsUnavailable,  // TLS is required and the server does not offer it
     // The server accepts only TLS from this till and the connection had none.
     encryptionRequired,
-    notSetUp,        // the database has no shop server schema
-    schemaNewer,     // the server's schema is newer than this program knows
-    schemaOlder,     // the server's schema needs the set-up command of this version
-    server,          // the server refused a statement
+    notSetUp,           // the database has no shop server schema
+    schemaNewer,        // the server's schema is newer than this program knows
+    schemaOlder,        // the server's schema needs the set-up command of this version
+    server,             // the server refused a statement
     tillCodeTaken,      // another till of the shop holds this till code
     tillNotRecognized,  // the server knows this till by another credential
     // The server's certificate is not the one this till trusts: not the certificate pinned at

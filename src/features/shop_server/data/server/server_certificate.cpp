@@ -31,14 +31,33 @@ using Clock = std::chrono::steady_clock;
 // OpenSSL is loaded with the first probe, not with the program, as libpq is (which brings the
 // same library): a shop without a shop server never holds TLS. Its macros call SSL_ctrl,
 // SSL_CTX_ctrl and BIO_ctrl, which are called here directly.
-#define AMBREL_OPENSSL_FUNCTIONS(X)                                                                                   \
-    X(TLS_client_method)                                                                                              \
-    X(SSL_CTX_new)                                                                                                    \
-    X(SSL_CTX_free)                                                                                                   \
-    X(SSL_CTX_ctrl) X(SSL_CTX_set_verify) X(SSL_new) X(SSL_free) X(SSL_set_fd) X(SSL_ctrl) X(SSL_connect)             \
-        X(SSL_get_error) X(SSL_get1_peer_certificate) X(X509_free) X(X509_digest) X(X509_self_signed) X(EVP_sha256)   \
-            X(BIO_new) X(BIO_s_mem) X(BIO_free) X(BIO_ctrl) X(PEM_write_bio_X509) X(ERR_get_error) X(ERR_clear_error) \
-                X(ERR_error_string_n)
+// clang-format off
+#define AMBREL_OPENSSL_FUNCTIONS(X) \
+    X(TLS_client_method)            \
+    X(SSL_CTX_new)                  \
+    X(SSL_CTX_free)                 \
+    X(SSL_CTX_ctrl)                 \
+    X(SSL_CTX_set_verify)           \
+    X(SSL_new)                      \
+    X(SSL_free)                     \
+    X(SSL_set_fd)                   \
+    X(SSL_ctrl)                     \
+    X(SSL_connect)                  \
+    X(SSL_get_error)                \
+    X(SSL_get1_peer_certificate)    \
+    X(X509_free)                    \
+    X(X509_digest)                  \
+    X(X509_self_signed)             \
+    X(EVP_sha256)                   \
+    X(BIO_new)                      \
+    X(BIO_s_mem)                    \
+    X(BIO_free)                     \
+    X(BIO_ctrl)                     \
+    X(PEM_write_bio_X509)           \
+    X(ERR_get_error)                \
+    X(ERR_clear_error)              \
+    X(ERR_error_string_n)
+// clang-format on
 
 struct OpenSsl {
 #define AMBREL_OPENSSL_MEMBER(name) decltype(&::name) name = nullptr;

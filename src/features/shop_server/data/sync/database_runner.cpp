@@ -25,8 +25,8 @@ ApplyEvent tillApplier(std::string version) {
         auto applier = std::make_shared<till_sync::Applier>(db, version);
         applier->retrySetAside();
         return [applier](const PulledEvent& pulled) {
-            applier->take(till_sync::Event{pulled.eventId, pulled.serverSeq, pulled.tillId, pulled.tillSeq,
-                                            pulled.kind, pulled.payload, pulled.localTime});
+            applier->take(till_sync::Event{pulled.eventId, pulled.serverSeq, pulled.tillId, pulled.tillSeq, pulled.kind,
+                                           pulled.payload, pulled.localTime});
         };
     };
 }

@@ -72,7 +72,7 @@ public:
         int pulled = 0;
         long long waiting = 0;  // own events not yet confirmed by the server after the pass
         long long noteCount = 0;
-        std::vector<SyncNote> notes;  // the newest few
+        std::vector<SyncNote> notes;          // the newest few
         std::vector<SetAsideCount> setAside;  // by till and reason
     };
 

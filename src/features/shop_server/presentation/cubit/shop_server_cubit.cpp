@@ -164,7 +164,8 @@ QCoro::Task<> resumeSync(std::shared_ptr<ShopServerLinkStore> store, std::shared
         try {
             tillId = co_await identifying;
         } catch (const std::exception& e) {
-            DebugLogger::log(QStringLiteral("ShopServer: the till's id was not read: %1").arg(QString::fromUtf8(e.what())));
+            DebugLogger::log(
+                QStringLiteral("ShopServer: the till's id was not read: %1").arg(QString::fromUtf8(e.what())));
         }
         if (!tillId.empty()) {
             const ServerAddress address = link->address;

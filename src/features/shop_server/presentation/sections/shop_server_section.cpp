@@ -100,8 +100,7 @@ QString joinFailureText(ServerErrorKind kind) {
 
 // Other tills' events held back, one line for each till and reason.
 QString setAsideText(const SetAsideCount& held) {
-    const QVariantMap till{
-        {QStringLiteral("till"), BidiText::leftToRight(QString::fromStdString(held.tillCode))}};
+    const QVariantMap till{{QStringLiteral("till"), BidiText::leftToRight(QString::fromStdString(held.tillCode))}};
     if (held.reason == "newer_version") return trPlural("settings.shopServer.setAside.newerVersion", held.count, till);
     if (held.reason == "unreadable") return trPlural("settings.shopServer.setAside.unreadable", held.count, till);
     if (held.reason == "refused") return trPlural("settings.shopServer.setAside.refused", held.count, till);
