@@ -411,10 +411,10 @@ void walk(SQLite::Database& db, QStringList& out, QStringList& restores) {
                 if (!namedRestore)
                     restores << QStringLiteral("%1: restore recorded at %2: %3 to %4 were issued after the "
                                                "restored backup was made and are not in this file")
-                                .arg(lostKind == QLatin1String("e_receipt") ? QStringLiteral("e-receipts")
-                                                                            : QStringLiteral("tax journal"),
-                                     text(rows, 7), documentName(till, lostKind, from),
-                                     documentName(till, lostKind, to));
+                                    .arg(lostKind == QLatin1String("e_receipt") ? QStringLiteral("e-receipts")
+                                                                                : QStringLiteral("tax journal"),
+                                         text(rows, 7), documentName(till, lostKind, from),
+                                         documentName(till, lostKind, to));
                 qint64& lastLost = lastNumber[{till, lostKind}];
                 if (from == lastLost + 1) lastLost = std::max(lastLost, to);
             }

@@ -341,9 +341,10 @@ TEST_F(LabelDialogTest, Screenshots) {
     // sheet and both rolls.
     std::vector<labels::LabelItem> printed;
     for (const auto& [name, code] :
-         {std::pair<QString, QString>{QStringLiteral("عصير برتقال طبيعي بدون سكر مضاف عبوة عائلية كبيرة الحجم من مزارع الدلتا المختارة "
-                                                     "بعناية ومعبأ في زجاجات محكمة الإغلاق"),
-                                      QStringLiteral("6221234567891")},
+         {std::pair<QString, QString>{
+              QStringLiteral("عصير برتقال طبيعي بدون سكر مضاف عبوة عائلية كبيرة الحجم من مزارع الدلتا المختارة "
+                             "بعناية ومعبأ في زجاجات محكمة الإغلاق"),
+              QStringLiteral("6221234567891")},
           {QStringLiteral("Extra virgin olive oil, cold pressed, 1 litre glass bottle"), QStringLiteral("96385074")},
           {QStringLiteral("Tea bags"), QStringLiteral("TEA-0042")}}) {
         labels::LabelItem item;

@@ -105,10 +105,11 @@ std::vector<LabelItem> printedLabels() {
     for (int copy = 0; copy < 2; ++copy)
         for (const LabelItem& item : catalogue()) labels.push_back(item);
     labels.push_back(item("p7", QStringLiteral("بلا رمز"), 3, ""));
-    labels.push_back(item("p8",
-                          QStringLiteral("عصير برتقال طبيعي بدون سكر مضاف عبوة عائلية كبيرة الحجم من مزارع الدلتا المختارة بعناية "
-                                         "ومعبأ في زجاجات محكمة الإغلاق مع قطع الفاكهة الطازجة"),
-                          17, "6221234567891"));
+    labels.push_back(
+        item("p8",
+             QStringLiteral("عصير برتقال طبيعي بدون سكر مضاف عبوة عائلية كبيرة الحجم من مزارع الدلتا المختارة بعناية "
+                            "ومعبأ في زجاجات محكمة الإغلاق مع قطع الفاكهة الطازجة"),
+             17, "6221234567891"));
     for (std::size_t i = 0; i < labels.size(); ++i) labels[i].priceText = QStringLiteral("%1.25").arg(9000 + i);
     return labels;
 }
@@ -119,18 +120,18 @@ struct Word {
     QRectF box;
 };
 std::vector<Word> wordsOf(const QString& pdf, int page) {
-    const QString html = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
-                                                               QString::number(page), QStringLiteral("-l"),
-                                                               QString::number(page), pdf, QStringLiteral("-")});
-    static const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    const QString html =
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                              QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
     std::vector<Word> words;
     constexpr double kMmPerPoint = 25.4 / 72;
     for (auto match = word.globalMatch(html); match.hasNext();) {
         const auto m = match.next();
-        words.push_back({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) * kMmPerPoint,
-                                               QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()) *
-                                                   kMmPerPoint)});
+        words.push_back(
+            {m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) * kMmPerPoint,
+                                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()) * kMmPerPoint)});
     }
     return words;
 }
@@ -182,13 +183,15 @@ TEST(LabelDocument, EveryBarcodeReadsAsItsProductsCodeOnEveryLayout) {
                 for (int i = 0; i < layout.labelsPerPage() && index < labels.size(); ++i, ++index) {
                     const QRectF mm = layout.labelRect(i);
                     const QRect part(int(std::floor(mm.left() * pixelsPerMm)), int(std::floor(mm.top() * pixelsPerMm)),
-                                     int(std::ceil(mm.width() * pixelsPerMm)), int(std::ceil(mm.height() * pixelsPerMm)));
+                                     int(std::ceil(mm.width() * pixelsPerMm)),
+                                     int(std::ceil(mm.height() * pixelsPerMm)));
                     const QStringList read = decode(image, part, raster + QStringLiteral("-part.png"));
                     if (labels[index].code.isEmpty()) {
                         EXPECT_TRUE(read.isEmpty());
                         continue;
                     }
-                    const auto placed = labels::LabelBarcode::place(labels[index].code, layout, LabelLayout::kDotsPerInch);
+                    const auto placed =
+                        labels::LabelBarcode::place(labels[index].code, layout, LabelLayout::kDotsPerInch);
                     const QString expected = placed->symbology == Barcode::Symbology::code128
                                                  ? QStringLiteral("CODE-128:") + labels[index].code
                                                  : expectedRead(labels[index].code);

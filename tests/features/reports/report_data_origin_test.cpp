@@ -100,8 +100,7 @@ TEST_F(ReportOriginTest, EachTillAndShiftKeepsItsSalesInEveryFigure) {
                 // Every sort reads the same sales, whichever table it reads them from.
                 for (const char* key : {"revenue", "cost", "profit"}) {
                     SCOPED_TRACE(key);
-                    const ProfitReportData sorted =
-                        TestEnv::wait(profit.fetch(f, 1, true, QString::fromLatin1(key)));
+                    const ProfitReportData sorted = TestEnv::wait(profit.fetch(f, 1, true, QString::fromLatin1(key)));
                     double revenue = 0;
                     for (const ProfitReportRow& row : sorted.rows) revenue += row.revenue;
                     EXPECT_EQ(qint64(sorted.rows.size()), c.orders);

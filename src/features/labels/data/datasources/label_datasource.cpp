@@ -120,7 +120,8 @@ QFuture<ApiResult<std::vector<CategoryChoice>>> LabelDatasource::categories() {
             SQLite::Statement query(db, "SELECT id, name FROM categories ORDER BY name COLLATE NOCASE, id");
             std::vector<CategoryChoice> found;
             while (query.executeStep())
-                found.push_back({query.getColumn(0).getInt64(), QString::fromStdString(query.getColumn(1).getString())});
+                found.push_back(
+                    {query.getColumn(0).getInt64(), QString::fromStdString(query.getColumn(1).getString())});
             return Success<std::vector<CategoryChoice>>{std::move(found)};
         } catch (const std::exception&) {
             return ApiResult<std::vector<CategoryChoice>>::failure(QStringLiteral("Could not read the categories"));

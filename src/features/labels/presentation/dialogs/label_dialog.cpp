@@ -326,9 +326,8 @@ QList<LabelRequest> LabelDialog::requestsFor(const std::vector<ProductMatch>& pr
     QList<LabelRequest> requests;
     for (const ProductMatch& product : products) {
         // A label for each whole unit in stock; none for a product out of stock.
-        const int count = stock ? int(std::clamp(std::floor(product.stock + 1e-9), 0.0,
-                                                 double(LabelCubit::kMostPerProduct)))
-                                : 1;
+        const int count =
+            stock ? int(std::clamp(std::floor(product.stock + 1e-9), 0.0, double(LabelCubit::kMostPerProduct))) : 1;
         requests.push_back({product.productId, count});
     }
     return requests;
@@ -344,12 +343,11 @@ QCoro::Task<> LabelDialog::runSearch() {
     if (!self || turn != searchTurn_) co_return;
     resultsFor_ = text;
     results_->clear();
-    found_ = std::make_shared<std::vector<ProductMatch>>(result.isSuccess() ? result.data()
-                                                                             : std::vector<ProductMatch>{});
+    found_ =
+        std::make_shared<std::vector<ProductMatch>>(result.isSuccess() ? result.data() : std::vector<ProductMatch>{});
     for (const ProductMatch& product : *found_) {
-        auto* row = new QListWidgetItem(product.code.isEmpty() ? product.name
-                                                               : product.name + QStringLiteral("  ·  ") + product.code,
-                                        results_);
+        auto* row = new QListWidgetItem(
+            product.code.isEmpty() ? product.name : product.name + QStringLiteral("  ·  ") + product.code, results_);
         row->setData(Qt::UserRole, product.productId);
     }
     results_->setVisible(!found_->empty());
@@ -540,8 +538,7 @@ void LabelDialog::refreshPreview() {
     const LabelLayout chosen = layout();
     const std::vector<LabelItem> labels = cubit_->state().labels();
     const bool fits = chosen.problem().isEmpty();
-    const QStringList unfit =
-        fits ? LabelBarcode::unfit(chosen, labels, LabelLayout::kDotsPerInch) : QStringList{};
+    const QStringList unfit = fits ? LabelBarcode::unfit(chosen, labels, LabelLayout::kDotsPerInch) : QStringList{};
     const bool readable = unfit.isEmpty();
     preview_->setContent(chosen, fits && readable ? labels : std::vector<LabelItem>{});
     const int count = int(labels.size());
@@ -554,8 +551,8 @@ void LabelDialog::refreshPreview() {
                                       trPlural("labels.pageCount", LabelDocument::pageCount(chosen, labels.size()))}}));
     }
     // What would make every barcode readable: Code 128 where it is narrower, or fewer columns.
-    const bool offerNarrow =
-        !readable && !chosen.narrowCodes && LabelBarcode::narrowCodesWouldFit(chosen, labels, LabelLayout::kDotsPerInch);
+    const bool offerNarrow = !readable && !chosen.narrowCodes &&
+                             LabelBarcode::narrowCodesWouldFit(chosen, labels, LabelLayout::kDotsPerInch);
     columnsThatFit_ = !readable && chosen.kind == LabelLayout::Kind::sheet
                           ? LabelBarcode::columnsThatFit(chosen, labels, LabelLayout::kDotsPerInch)
                           : 0;

@@ -119,8 +119,8 @@ void paintLabel(QPainter& painter, const QRectF& label, const LabelItem& item, c
 
     if (placed) {
         const double top = inner.top() + textHeight + padding / 4;
-        LabelBarcode::paint(painter, QRectF(label.left(), top, label.width(), inner.bottom() - top), item.code,
-                            *placed, dotsPerInch);
+        LabelBarcode::paint(painter, QRectF(label.left(), top, label.width(), inner.bottom() - top), item.code, *placed,
+                            dotsPerInch);
     }
 }
 

@@ -27,8 +27,7 @@ void paintPage(QPainter& painter, const LabelLayout& layout, const std::vector<L
 // Paints every page on a device set up for the layout's page size, printing at `dotsPerInch`;
 // answers the page count. Throws std::runtime_error when the device cannot be painted or a
 // barcode would be narrower than its symbology's minimum.
-int render(QPagedPaintDevice& device, const LabelLayout& layout, const std::vector<LabelItem>& labels,
-           int dotsPerInch);
+int render(QPagedPaintDevice& device, const LabelLayout& layout, const std::vector<LabelItem>& labels, int dotsPerInch);
 // The same as a PDF file, its modules whole dots at the layout's resolution; throws
 // std::runtime_error when it cannot be written.
 int writePdf(const QString& path, const LabelLayout& layout, const std::vector<LabelItem>& labels);

@@ -70,9 +70,9 @@ QCoro::Task<Outcome> print(QWidget* parent, LabelLayout layout, std::vector<Labe
         if (code != QDialog::Accepted) co_return Outcome::cancelled;
         // The labels keep their own paper whatever the dialog chose.
         preparePrinter(*printer, layout);
-        LabelDocument::render(*printer, layout, labels,
-                              printer->outputFormat() == QPrinter::PdfFormat ? LabelLayout::kDotsPerInch
-                                                                             : printer->resolution());
+        LabelDocument::render(
+            *printer, layout, labels,
+            printer->outputFormat() == QPrinter::PdfFormat ? LabelLayout::kDotsPerInch : printer->resolution());
         if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
             PdfTypedText::restore(printer->outputFileName());
             if (context) Documents::showSaved(context, printer->outputFileName());

@@ -281,7 +281,6 @@ void SyncService::registerTill(PgConnection& server, Registration& registration,
 void SyncService::loop(ServerAddress address, std::string tillSecret, std::optional<Registration> registration) {
     SyncEngine engine(local_, apply_, options_);
     engine.tillSecret = std::move(tillSecret);
-    engine.afterServerCommit = afterServerCommit_;
     std::unique_ptr<PgConnection> server;
     engine.stopRequested = [this] { return stopping_.load(); };
     const int pullBatch = options_.pullBatch;

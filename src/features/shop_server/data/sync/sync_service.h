@@ -127,8 +127,6 @@ public:
     void setOnRetryWait(std::function<void(std::chrono::milliseconds)> hook) { onRetryWait_ = std::move(hook); }
     // Tests add to what a pass found before it is shown, on the sync's thread.
     void setAfterPass(std::function<void(SyncEngine::Pass&)> hook) { afterPass_ = std::move(hook); }
-    // Tests cut the connection between the server's commit and the till's mark.
-    void setAfterServerCommit(std::function<void(PgConnection&)> hook) { afterServerCommit_ = std::move(hook); }
     // Tests follow a catch-up here, on the sync's thread, after each batch was applied and
     // its progress published.
     void setAfterPullBatch(std::function<void(long long applied, long long total)> hook) {
@@ -155,7 +153,6 @@ private:
     ApplyEvent apply_;
     Timing timing_;
     SyncEngine::Options options_;
-    std::function<void(PgConnection&)> afterServerCommit_;
     std::function<void(long long, long long)> afterPullBatch_;
     std::function<QDateTime()> clock_;
     std::function<double()> random_;
