@@ -1,5 +1,6 @@
 #include "stock_take_page_fixture.h"
 
+#include "core/components/status_chip.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/localization/localization.h"
@@ -38,6 +39,9 @@
 using namespace stock_take;
 
 namespace {
+
+// Marks a stock badge's text among the page's texts.
+const QString kChip = QStringLiteral("badge: ");
 
 // The page fixture's shop (cola 7331, tea 4219, chips 8642) with the products page and the
 // counter's tiles beside the stock takes page, their services wired as the application does.
@@ -83,6 +87,8 @@ protected:
         QStringList texts;
         for (const AppLabel* label : screen->findChildren<AppLabel*>())
             if (label->isVisibleTo(screen)) texts << label->text() << label->toolTip();
+        for (const StatusChip* chip : screen->findChildren<StatusChip*>())
+            if (chip->isVisibleTo(screen)) texts << kChip + chip->label();
         return texts;
     }
 
@@ -179,6 +185,7 @@ TEST_F(BlindCountScreens, ACountedProductsStockAndVarianceShowNowhereUntilTheBli
     EXPECT_TRUE(holding(productsPage, kCola + kTea).isEmpty()) << productsPage.join(" | ").toStdString();
     EXPECT_EQ(productsPage.count(trKey("products.stockBeingCounted")), 2) << productsPage.join(" | ").toStdString();
     EXPECT_FALSE(holding(productsPage, kChips).isEmpty()) << productsPage.join(" | ").toStdString();
+    const qsizetype badgesWhileCounting = holding(productsPage, {kChip}).size();
 
     const QString counter = counterTilesText();
     EXPECT_TRUE(counter.contains(QStringLiteral("Cola"))) << counter.toStdString();
@@ -206,6 +213,9 @@ TEST_F(BlindCountScreens, ACountedProductsStockAndVarianceShowNowhereUntilTheBli
     EXPECT_FALSE(holding(productsAfter, kColaCounted).isEmpty()) << productsAfter.join(" | ").toStdString();
     EXPECT_FALSE(holding(productsAfter, kTea).isEmpty()) << productsAfter.join(" | ").toStdString();
     EXPECT_FALSE(productsAfter.contains(trKey("products.stockBeingCounted")));
+    // In or out of stock is no badge of the two counted products until the count is posted.
+    EXPECT_EQ(holding(productsAfter, {kChip}).size(), badgesWhileCounting + 2)
+        << productsAfter.join(" | ").toStdString();
     const QString counterAfter = counterTilesText();
     EXPECT_FALSE(holding({counterAfter}, kColaCounted).isEmpty()) << counterAfter.toStdString();
     EXPECT_FALSE(holding({counterAfter}, kTea).isEmpty()) << counterAfter.toStdString();

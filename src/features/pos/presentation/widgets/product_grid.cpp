@@ -191,7 +191,7 @@ void ProductCard::paint(QPainter* painter, const QStyleOptionViewItem& option, c
     }
     painter->restore();
 
-    if (product->isOutOfStock) {
+    if (product->isOutOfStock && !BlindCounts::instance().contains(product->productId)) {
         const QRectF badge(tile.left(), tile.top(), tile.width(), 24);
         QPainterPath badgePath;
         badgePath.addRoundedRect(badge, 10, 10);

@@ -28,6 +28,7 @@ ProductCardBase::ProductCardBase(Actions actions, QWidget* parent)
     });
     connect(&BlindCounts::instance(), &BlindCounts::changed, this, [this] {
         if (stock_) stock_->setText(ProductCardParts::stockText(product_));
+        if (status_) status_->setVisible(!BlindCounts::instance().contains(product_.id));
     });
 }
 
@@ -70,6 +71,8 @@ void ProductCardBase::bind(const ProductModel& product, const ProductCharacteris
     category_->setText(ProductCardParts::categoryText(product));
     stock_->setText(ProductCardParts::stockText(product));
     status_->setStatus(StatusTypeLabel::label(product.status), product.status);
+    // In or out of stock says something of the count a blind take hides.
+    status_->setVisible(!BlindCounts::instance().contains(product.id));
     chips_->setProduct(chips, product.categoryId, product.id);
     bindMore(product);
 }
