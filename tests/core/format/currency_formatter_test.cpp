@@ -65,6 +65,47 @@ TEST_F(CurrencyFormatterTest, ARightToLeftSymbolStaysBeforeTheNumberInEnglish) {
     EXPECT_EQ(CurrencyFormatter::format(1234.5), QStringLiteral("1,234.500 ر.س"));
 }
 
+TEST_F(CurrencyFormatterTest, ANegativeAmountKeepsTheMarkWherePositivesHaveItAndItsMinusBeforeTheNumber) {
+    // In Arabic the signed number is a left-to-right isolate, so it reads "-4.75" whole.
+    const QString lri(QChar(0x2066));
+    const QString pdi(QChar(0x2069));
+    const QString lrm(kLeftToRightMark);
+    struct Case {
+        const char* code;
+        const char* symbol;
+        int places;
+        double amount;
+        QString english;
+        QString arabic;
+    };
+    const Case cases[] = {
+        {"EGP", "E£", 2, 4.75, "E£ 4.75", "4.75 E£" + lrm},
+        {"EGP", "E£", 2, -4.75, "E£ -4.75", lri + "-4.75" + pdi + " E£" + lrm},
+        {"EGP", "E£", 2, 0, "E£ 0.00", "0.00 E£" + lrm},
+        {"EGP", "E£", 2, -0.004, "E£ 0.00", "0.00 E£" + lrm},  // rounds to no amount: no sign
+        {"SAR", "ر.س", 2, 4.95, "ر.س" + lrm + " 4.95", "4.95 ر.س"},
+        {"SAR", "ر.س", 2, -4.95, "ر.س" + lrm + " -4.95", lri + "-4.95" + pdi + " ر.س"},
+        {"SAR", "ر.س", 2, 0, "ر.س" + lrm + " 0.00", "0.00 ر.س"},
+        {"USD", "$", 2, 1234.5, "$ 1,234.50", "1,234.50 $"},
+        {"USD", "$", 2, -1234.5, "$ -1,234.50", lri + "-1,234.50" + pdi + " $"},
+        {"USD", "$", 2, 0, "$ 0.00", "0.00 $"},
+        {"KWD", "", 3, 12.3456, "KWD 12.346", "12.346 KWD"},
+        {"KWD", "", 3, -12.3456, "KWD -12.346", lri + "-12.346" + pdi + " KWD"},
+        {"KWD", "", 3, 0, "KWD 0.000", "0.000 KWD"},
+    };
+    for (const Case& c : cases) {
+        useCurrency(QString::fromUtf8(c.code), QString::fromUtf8(c.symbol), c.places);
+        Localization::instance().setLocale(QStringLiteral("en"));
+        EXPECT_EQ(CurrencyFormatter::format(c.amount), c.english) << c.code << ' ' << c.amount;
+        Localization::instance().setLocale(QStringLiteral("ar"));
+        EXPECT_EQ(CurrencyFormatter::format(c.amount), c.arabic) << c.code << ' ' << c.amount;
+    }
+    // The short form signs its number alike.
+    useCurrency(QStringLiteral("EGP"), QStringLiteral("E£"), 2);
+    EXPECT_EQ(CurrencyFormatter::formatCompact(-1'500),
+              lri + QStringLiteral("-1.5") + pdi + QStringLiteral(" ألف E£") + lrm);
+}
+
 TEST_F(CurrencyFormatterTest, CompactFormUsesThousandsAndMillions) {
     const std::pair<double, const char*> cases[] = {
         {2'500'000, "E£ 2.5M"}, {999'950, "E£ 1,000K"}, {1'049.99, "E£ 1K"},

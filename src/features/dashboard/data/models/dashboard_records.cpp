@@ -124,6 +124,7 @@ RecentSaleItemRef RecentSaleItemRef::fromMap(const QVariantMap& row) {
 RecentSaleRef RecentSaleRef::fromMap(const QVariantMap& row) {
     RecentSaleRef sale;
     sale.saleId = requiredText(row, QStringLiteral("sale_id"));
+    sale.number = optionalText(row, QStringLiteral("number")).value_or(QString());
     sale.createdAt = requiredTime(row, QStringLiteral("created_at"));
     sale.cashierName = optionalText(row, QStringLiteral("cashier_name")).value_or(QStringLiteral("Admin"));
     sale.totalAmount = requiredNumber(row, QStringLiteral("total_amount"));

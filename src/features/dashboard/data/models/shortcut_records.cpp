@@ -25,6 +25,7 @@ StockEntryModel toStockEntryModel(const RecentStockEntryRef& entry) {
 SaleModel toSaleModel(const RecentSaleRef& sale) {
     SaleModel model;
     model.saleId = sale.saleId;
+    model.number = sale.number;
     model.createdAt = sale.createdAt;
     model.cashierName = sale.cashierName;
     model.totalAmount = sale.totalAmount;

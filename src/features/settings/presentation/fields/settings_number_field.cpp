@@ -97,7 +97,7 @@ QString SettingsNumberField::formatValue(double value) {
 
 std::optional<double> SettingsNumberField::parse(const QString& text) {
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
+    const double value = latinDigits(text).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value)) return std::nullopt;
     return value;
 }
