@@ -1,6 +1,6 @@
 #include "core/format/currency_formatter.h"
 
-#include "core/localization/bidi_text.h"
+#include "core/format/money_change.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
@@ -29,8 +29,7 @@ int decimalPlaces() { return std::clamp(EffectiveSettings::current().decimalPlac
 QString signedNumber(double rounded, int places, char format) {
     const QString digits = currentLocale().toString(std::abs(rounded), format, places);
     if (rounded >= 0) return digits;
-    const QString number = QLatin1Char('-') + digits;
-    return Localization::instance().isRightToLeft() ? BidiText::leftToRight(number) : number;
+    return MoneyChange::signedNumber(QLatin1Char('-') + digits);
 }
 
 }  // namespace

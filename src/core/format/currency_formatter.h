@@ -7,8 +7,7 @@
 
 // Money amounts as display texts: the settings' currency symbol (its code when the symbol is
 // empty) placed as the current language writes it ("common.currencyWithValue"), the number
-// in that language's digits with the settings' decimal places. A negative amount is the positive
-// one with a minus in front of its number, the mark where a positive amount has it.
+// in that language's digits with the settings' decimal places.
 class CurrencyFormatter {
 public:
     // Grouped, exactly the settings' decimal places: 1234.5 -> "E£ 1,234.50".

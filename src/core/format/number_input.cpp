@@ -2,7 +2,7 @@
 
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
-#include "core/utils/number_text.h"
+#include "core/utils/latin_digits.h"
 
 #include <QRegularExpression>
 
@@ -19,6 +19,7 @@ const QRegularExpression& plainNumberPattern() {
 }  // namespace
 
 Result read(const QString& text, Rules rules) {
+    // Digits keyed under the Arabic layout (٠-٩, ۰-۹, with ٫ for the point) read as 0-9.
     const QString trimmed = latinDigits(text).trimmed();
     if (trimmed.isEmpty()) return rules.allowEmpty ? Result{} : Result{0, Problem::empty};
     const QRegularExpressionMatch match = plainNumberPattern().match(trimmed);

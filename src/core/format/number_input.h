@@ -9,8 +9,7 @@
 // A number the user typed: a quantity, a price or a cost. Only plain decimal text is a
 // number here ("12", "-4", "2.5", ".5", "+3"): never "nan", "inf", exponents, thousands
 // separators or "2..5". Its magnitude stays below kLimit, so sums over a form's lines fit
-// any type they are kept in, and the database never meets a value it cannot store. Digits typed
-// under the Arabic layout (٠-٩, ۰-۹, with ٫ for the point) read as 0-9.
+// any type they are kept in, and the database never meets a value it cannot store.
 namespace NumberInput {
 
 inline constexpr double kLimit = kTypedNumberLimit;

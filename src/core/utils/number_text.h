@@ -9,7 +9,3 @@ QString standardNumberText(double value);
 // A quantity as shown on screen: whole units without a fraction ("12"), others as short as
 // they read back ("2.5").
 QString quantityText(double value);
-
-// A typed number in the digits the program reads: Arabic-Indic and Eastern Arabic-Indic digits
-// as 0-9 and the Arabic decimal separator as a point; every other character as it was.
-QString latinDigits(const QString& text);

@@ -1,8 +1,11 @@
 #include "core/format/currency_formatter.h"
+#include "core/format/money_change.h"
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -99,6 +102,19 @@ TEST_F(CurrencyFormatterTest, ANegativeAmountKeepsTheMarkWherePositivesHaveItAnd
         EXPECT_EQ(CurrencyFormatter::format(c.amount), c.english) << c.code << ' ' << c.amount;
         Localization::instance().setLocale(QStringLiteral("ar"));
         EXPECT_EQ(CurrencyFormatter::format(c.amount), c.arabic) << c.code << ' ' << c.amount;
+    }
+    // A change carries its plus too, in the same place.
+    useCurrency(QStringLiteral("SAR"), QStringLiteral("ر.س"), 2);
+    const std::tuple<double, QString, QString> changes[] = {
+        {12.5, "ر.س" + lrm + " +12.50", lri + "+12.50" + pdi + " ر.س"},
+        {-3, "ر.س" + lrm + " -3.00", lri + "-3.00" + pdi + " ر.س"},
+        {0.001, "ر.س" + lrm + " 0.00", "0.00 ر.س"},
+    };
+    for (const auto& [amount, english, arabic] : changes) {
+        Localization::instance().setLocale(QStringLiteral("en"));
+        EXPECT_EQ(MoneyChange::format(amount), english) << amount;
+        Localization::instance().setLocale(QStringLiteral("ar"));
+        EXPECT_EQ(MoneyChange::format(amount), arabic) << amount;
     }
     // The short form signs its number alike.
     useCurrency(QStringLiteral("EGP"), QStringLiteral("E£"), 2);

@@ -81,7 +81,7 @@ TEST_F(DashboardExport, PdfHoldsTheFiguresTheWeekAndEveryTable) {
                                  "T1-000099",
                                  "Shop owner",
                                  "Recent stock receipts",
-                                 "E-7",
+                                 "E7",
                                  "Nile Traders"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected), Qt::CaseInsensitive)) << expected << "\n"
                                                                                      << text.toStdString();

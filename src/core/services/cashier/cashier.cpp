@@ -6,8 +6,11 @@
 #include "core/storage/storage_service.h"
 
 #include <exception>
+#include <string_view>
 
 namespace Cashier {
+
+static_assert(std::string_view(kDefaultName) == UserNames::kDefaultStored, "one stored name for the default user");
 
 namespace {
 

@@ -77,7 +77,7 @@ const char* const kRecentSales =
     "ORDER BY s.created_at DESC, si.id";
 
 const char* const kRecentStockEntries =
-    "SELECT se.id AS stock_entry_id, se.supplier_id, se.receipt_date, se.note, se.total_items, se.total_quantity, "
+    "SELECT se.id AS stock_entry_id, se.number, se.supplier_id, se.receipt_date, se.note, se.total_items, se.total_quantity, "
     "se.total_cost, se.created_at, se.updated_at, sup.company_name, sei.id AS line_id, sei.product_id, "
     "sei.quantity, sei.cost_price, sei.total, p.name AS product_name, p.sku, p.barcode, p.image_url, p.unit_id, "
     "u.name AS unit_name "

@@ -152,6 +152,7 @@ RecentStockEntryLineRef RecentStockEntryLineRef::fromMap(const QVariantMap& row)
 RecentStockEntryRef RecentStockEntryRef::fromMap(const QVariantMap& row) {
     RecentStockEntryRef entry;
     entry.stockEntryId = requiredText(row, QStringLiteral("stock_entry_id"));
+    entry.number = optionalText(row, QStringLiteral("number")).value_or(QString());
     entry.supplier = SupplierRef{optionalText(row, QStringLiteral("supplier_id")),
                                  requiredText(row, QStringLiteral("company_name"))};
     entry.totalCost = requiredNumber(row, QStringLiteral("total_cost"));

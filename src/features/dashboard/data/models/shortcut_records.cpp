@@ -9,6 +9,7 @@ namespace Dashboard {
 StockEntryModel toStockEntryModel(const RecentStockEntryRef& entry) {
     StockEntryModel model;
     model.id = entry.stockEntryId;
+    if (!entry.number.isEmpty()) model.number = entry.number;
     model.supplier = entry.supplier;
     model.receiptDate = entry.receiptDate;
     for (const RecentStockEntryLineRef& line : entry.lines) {

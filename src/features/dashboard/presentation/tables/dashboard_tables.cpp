@@ -559,15 +559,15 @@ RecentStockEntriesSection::RecentStockEntriesSection(const QList<RecentStockEntr
                          {headerText(trKey("dashboard.stockEntries.colStatus"), false, Qt::AlignHCenter), 0, 1}});
     for (const RecentStockEntryRef& entry : entries.mid(0, 8)) {
         auto* row = new TableRow(48, [onSelect, entry] { onSelect(entry); });
-        cellsLayout(
-            row, {{cellText(entry.stockEntryId, monoStyle(12), Qt::AlignLeading, ThemeColor(&AppThemeColors::onSurface),
-                            true),
-                   0, 1},
-                  {cellText(entry.supplier.companyName.value_or(QString()), DashboardText::titleSmall().withSize(13),
-                            Qt::AlignLeading, ThemeColor(&AppThemeColors::onSurface), true),
-                   0, 1},
-                  {maskedMoney(entry.totalCost, DashboardText::titleSmall().withSize(13), true), 0, 1},
-                  {centred(stockEntryChip(entry.status)), 0, 1}});
+        cellsLayout(row,
+                    {{cellText(RecordNumber::shown(entry.stockEntryId, entry.number), monoStyle(12), Qt::AlignLeading,
+                               ThemeColor(&AppThemeColors::onSurface), true),
+                      0, 1},
+                     {cellText(entry.supplier.companyName.value_or(QString()), DashboardText::titleSmall().withSize(13),
+                               Qt::AlignLeading, ThemeColor(&AppThemeColors::onSurface), true),
+                      0, 1},
+                     {maskedMoney(entry.totalCost, DashboardText::titleSmall().withSize(13), true), 0, 1},
+                     {centred(stockEntryChip(entry.status)), 0, 1}});
         rows_ << row;
     }
     mountTable(layout, header, 500,

@@ -122,9 +122,9 @@ ExportSheet receiptsSheet(const DashboardState& state) {
                      trKey("dashboard.stockEntries.colStatus")};
     sheet.kinds = {ColumnKind::id, ColumnKind::date, ColumnKind::text, ColumnKind::number, ColumnKind::text};
     for (const RecentStockEntryRef& e : state.recentStockEntries) {
-        sheet.rows.push_back({e.stockEntryId, ReportPrintService::formatDateTime(e.receiptDate),
-                              e.supplier.companyName.value_or(QString()), money(e.totalCost),
-                              entryStatusText(e.status)});
+        sheet.rows.push_back(
+            {RecordNumber::shown(e.stockEntryId, e.number), ReportPrintService::formatDateTime(e.receiptDate),
+             e.supplier.companyName.value_or(QString()), money(e.totalCost), entryStatusText(e.status)});
     }
     return sheet;
 }

@@ -4,7 +4,7 @@
 #include "core/localization/bidi_text.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/number_text.h"
+#include "core/utils/latin_digits.h"
 #include "core/widgets/app_button.h"
 #include "features/pos/presentation/receipt/sale_receipt.h"
 #include "features/pos/presentation/widgets/pos_theme_colors.h"

@@ -6,7 +6,7 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/number_text.h"
+#include "core/utils/latin_digits.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"

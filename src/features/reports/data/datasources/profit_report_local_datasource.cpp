@@ -115,7 +115,8 @@ SqlFragment ProfitReportLocalDataSource::rowsStatement(const ReportFilterState& 
              : QStringLiteral("SELECT s.id AS invoice_id, %1 AS revenue, COALESCE(%2, 0) AS cost FROM sales s %3")
                    .arg(revenue, SalesDayFigures::saleCost(false), where.sql);
     // The page's numbers are read for its rows alone, after the order and the limit.
-    return {QStringLiteral("SELECT p.invoice_id, n.number AS invoice_number, p.revenue, p.cost, p.profit FROM "
+    return {QStringLiteral("SELECT p.invoice_id AS invoice_id, n.number AS invoice_number, p.revenue AS revenue, "
+                           "p.cost AS cost, p.profit AS profit FROM "
                            "(SELECT invoice_id, revenue, cost, revenue - cost AS profit FROM (%1) "
                            "ORDER BY %2 %3, invoice_id LIMIT ? OFFSET ?) p LEFT JOIN sales n ON n.id = p.invoice_id "
                            "ORDER BY p.%2 %3, p.invoice_id")

@@ -1,6 +1,7 @@
 #include "features/settings/presentation/fields/settings_number_field.h"
 
 #include "core/theme/app_decorations.h"
+#include "core/utils/latin_digits.h"
 #include "core/utils/number_text.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"

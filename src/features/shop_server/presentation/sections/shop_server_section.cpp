@@ -11,7 +11,7 @@
 #include "core/localization/localization.h"
 #include "core/sync/server_clock.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/number_text.h"
+#include "core/utils/latin_digits.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
