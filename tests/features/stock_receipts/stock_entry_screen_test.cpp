@@ -26,6 +26,7 @@
 #include "features/stock_receipts/presentation/widgets/stock_entry_table.h"
 #include "features/stock_receipts/presentation/widgets/supplier_dropdown.h"
 #include "support/test_env.h"
+#include "support/typed_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -483,7 +484,7 @@ TEST_F(ReceiptsPage, LineInputsTakeTheDigitsOfTheArabicLayout) {
         edit->setFocus();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, text);
+        typeText(edit, text);
     };
     struct Case {
         QString quantity;
@@ -506,7 +507,9 @@ TEST_F(ReceiptsPage, LineInputsTakeTheDigitsOfTheArabicLayout) {
         EXPECT_EQ(row->quantityField()->field()->errorText(), c.quantityError ? trKey(c.quantityError) : QString());
         EXPECT_TRUE(row->costField()->field()->errorText().isEmpty());
         EXPECT_EQ(page->lines()[0].quantity, c.quantityRead);
-        if (!c.quantityError) EXPECT_DOUBLE_EQ(page->lines()[0].costPrice, c.costRead);
+        if (!c.quantityError) {
+            EXPECT_DOUBLE_EQ(page->lines()[0].costPrice, c.costRead);
+        }
     }
     page->saveButton()->click();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return form() == nullptr; }));
@@ -703,9 +706,10 @@ TEST(ReceiptDetails, TheNumberTheShopReadsInEitherLanguage) {
         EXPECT_TRUE(texts.contains(trKey("stockReceipts.details.receiptDate"))) << locale;
         EXPECT_TRUE(texts.contains(trKey("stockReceipts.details.updated"))) << locale;
         for (const QString& text : texts) EXPECT_FALSE(text.contains(QStringLiteral("93aa"))) << locale;
-        if (QLatin1String(locale) == QLatin1String("ar"))
+        if (QLatin1String(locale) == QLatin1String("ar")) {
             for (const char* english : {"Receipt Information", "Receipt ID", "Receipt Date", "Record", "Last Updated"})
                 EXPECT_FALSE(texts.contains(QString::fromLatin1(english))) << english;
+        }
     }
 }
 

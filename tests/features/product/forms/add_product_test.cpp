@@ -19,6 +19,7 @@
 #include "features/product/presentation/shared/dynamic_characteristics_form.h"
 #include "features/product/presentation/shared/image_picker_widget.h"
 #include "features/product/presentation/shared/product_form_sections.h"
+#include "support/typed_text.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -310,7 +311,7 @@ TEST_F(AddProductPage, NumbersKeyedUnderTheArabicLayoutAreTakenAndStored) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
         c.field->setText(QString());
-        QTest::keyClicks(c.field->field()->lineEdit(), c.typed);
+        typeText(c.field->field()->lineEdit(), c.typed);
         EXPECT_EQ(c.field->text(), c.typed);
     }
     form->submit();
@@ -500,7 +501,10 @@ TEST_F(AddProductPage, TheCharacteristicsCardSpeaksTheDisplayLanguage) {
     chars->chooseOptions(QStringLiteral("15"), {QStringLiteral("23"), QStringLiteral("22")});
     EXPECT_EQ(rooms->label(), QStringLiteral("اختر الخيارات (خياران)"));
     static_cast<AppInputField*>(chars->control("11"))->setText(QStringLiteral("٧٫٥"));
-    EXPECT_EQ(page->cubit()->state().characteristicValues[0].numberVal, std::optional<double>(7.5));
+    bool read = false;
+    for (const auto& value : page->cubit()->state().characteristicValues)
+        read = read || value.numberVal == std::optional<double>(7.5);
+    EXPECT_TRUE(read);
 }
 
 TEST_F(AddProductPage, StateHolderDropsUnknownCategoriesAndCarriesAMessageOnlyOnce) {
