@@ -5,7 +5,7 @@
 #include <vector>
 
 // Names and searches that must find them however their Arabic letters were keyed (hamza forms,
-// taa marbuta, alef maqsura, marks, tatweel, both Arabic digit sets, Latin case). Each search
+// taa marbuta, alef maqsura, marks, tatweel, both Arabic digit sets, Latin case, the definite article). Each search
 // finds its own name alone among all of the names; `nowhere` finds none.
 namespace SearchFoldCases {
 
@@ -32,6 +32,8 @@ inline const std::vector<Case>& cases() {
         {"Arabic-Indic digits in the search", QStringLiteral("Pack 45"), QStringLiteral("٤٥")},
         {"Eastern Arabic-Indic digits", QStringLiteral("Box ۱۲"), QStringLiteral("12")},
         {"Latin case", QStringLiteral("Olive OIL"), QStringLiteral("olive oil")},
+        {"definite article in the search", QStringLiteral("حليب طازج"), QStringLiteral("الحليب")},
+        {"definite article in the name", QStringLiteral("الزيتون الأخضر"), QStringLiteral("زيتون")},
     };
     return all;
 }

@@ -35,7 +35,7 @@
 // user_version is left to the schema, so backups still restore across builds.
 namespace KeptTotals {
 
-constexpr int kVersion = 10;
+constexpr int kVersion = 11;
 constexpr const char* kFingerprint = "79e10281094abcc53db06404d8ff50779e72012313771af0cb5e4d2c12830995";
 
 // The fingerprint of the set the file holds.

@@ -1,5 +1,6 @@
 #include "core/format/currency_formatter.h"
 
+#include "core/format/money_change.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
@@ -21,6 +22,15 @@ double roundTo(double amount, int decimals) {
 }
 
 int decimalPlaces() { return std::clamp(EffectiveSettings::current().decimalPlaces, 0, 6); }
+
+// The number of a rounded amount with its minus in front of the digits. In a right-to-left text
+// the signed number is kept as one left-to-right piece: the minus would otherwise be shown
+// after the digits, or pull the currency mark over to the number's other side.
+QString signedNumber(double rounded, int places, char format) {
+    const QString digits = currentLocale().toString(std::abs(rounded), format, places);
+    if (rounded >= 0) return digits;
+    return MoneyChange::signedNumber(QLatin1Char('-') + digits);
+}
 
 }  // namespace
 
@@ -44,12 +54,12 @@ QString CurrencyFormatter::withCurrency(const QString& numberText) {
 }
 
 QString CurrencyFormatter::formatNumber(double amount, int maxDecimals) {
-    return currentLocale().toString(roundTo(amount, maxDecimals), 'f', QLocale::FloatingPointShortest);
+    return signedNumber(roundTo(amount, maxDecimals), QLocale::FloatingPointShortest, 'f');
 }
 
 QString CurrencyFormatter::format(double amount) {
     const int places = decimalPlaces();
-    return withCurrency(currentLocale().toString(roundTo(amount, places), 'f', places));
+    return withCurrency(signedNumber(roundTo(amount, places), places, 'f'));
 }
 
 QString CurrencyFormatter::formatCompact(double amount) {

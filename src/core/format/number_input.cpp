@@ -2,6 +2,7 @@
 
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
+#include "core/utils/latin_digits.h"
 
 #include <QRegularExpression>
 
@@ -18,7 +19,8 @@ const QRegularExpression& plainNumberPattern() {
 }  // namespace
 
 Result read(const QString& text, Rules rules) {
-    const QString trimmed = text.trimmed();
+    // Digits keyed under the Arabic layout (٠-٩, ۰-۹, with ٫ for the point) read as 0-9.
+    const QString trimmed = latinDigits(text).trimmed();
     if (trimmed.isEmpty()) return rules.allowEmpty ? Result{} : Result{0, Problem::empty};
     const QRegularExpressionMatch match = plainNumberPattern().match(trimmed);
     if (!match.hasMatch()) return {0, Problem::invalid};

@@ -47,6 +47,30 @@ constexpr char16_t changeOf(char16_t c) {
 
 constexpr char16_t lowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; }
 
+constexpr char16_t kLam = 0x0644;
+
+// Drops the definite article from each word of four letters or more that starts with it, as
+// often as it starts it, so that folding a folded text changes nothing ("الالوان" -> "الوان" ->
+// "وان"). Shorter words keep their letters: "الة" is a word, not an article.
+QString withoutArticles(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        if (!text.at(i).isLetter()) {
+            out += text.at(i++);
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && text.at(end).isLetter()) ++end;
+        qsizetype start = i;
+        while (end - start >= 4 && text.at(start) == QChar(kAlef) && text.at(start + 1) == QChar(kLam)) start += 2;
+        out += QStringView(text).mid(start, end - start);
+        i = end;
+    }
+    return out;
+}
+
 }  // namespace
 
 QString fold(const QString& text) {
@@ -68,7 +92,7 @@ QString fold(const QString& text) {
         ascii = false;
         out += c;
     }
-    return ascii ? out : out.toLower();
+    return ascii ? out : withoutArticles(out.toLower());
 }
 
 QString sql(const QString& expression) {

@@ -282,7 +282,7 @@ TEST(ConsistencyCheck, NamesEachKindOfDamage) {
          "foreign key: sale_items row 2 refers to a missing products row"},
         {"a dropped table", "DROP TABLE stock_day_totals", "stock_day_totals: the table is missing"},
         {"a dropped trigger", "DROP TRIGGER trg_sales_day_insert",
-         "kept totals differ from this build's: stored version 10; missing: trg_sales_day_insert"},
+         "kept totals differ from this build's: stored version 11; missing: trg_sales_day_insert"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

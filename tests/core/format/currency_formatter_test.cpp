@@ -1,8 +1,11 @@
 #include "core/format/currency_formatter.h"
+#include "core/format/money_change.h"
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -63,6 +66,60 @@ TEST_F(CurrencyFormatterTest, ARightToLeftSymbolStaysBeforeTheNumberInEnglish) {
               QStringLiteral("ر.س") + kLeftToRightMark + QStringLiteral(" 1,234.500"));
     Localization::instance().setLocale(QStringLiteral("ar"));
     EXPECT_EQ(CurrencyFormatter::format(1234.5), QStringLiteral("1,234.500 ر.س"));
+}
+
+TEST_F(CurrencyFormatterTest, ANegativeAmountKeepsTheMarkWherePositivesHaveItAndItsMinusBeforeTheNumber) {
+    // In Arabic the signed number is a left-to-right isolate, so it reads "-4.75" whole.
+    const QString lri(QChar(0x2066));
+    const QString pdi(QChar(0x2069));
+    const QString lrm(kLeftToRightMark);
+    struct Case {
+        const char* code;
+        const char* symbol;
+        int places;
+        double amount;
+        QString english;
+        QString arabic;
+    };
+    const Case cases[] = {
+        {"EGP", "E£", 2, 4.75, "E£ 4.75", "4.75 E£" + lrm},
+        {"EGP", "E£", 2, -4.75, "E£ -4.75", lri + "-4.75" + pdi + " E£" + lrm},
+        {"EGP", "E£", 2, 0, "E£ 0.00", "0.00 E£" + lrm},
+        {"EGP", "E£", 2, -0.004, "E£ 0.00", "0.00 E£" + lrm},  // rounds to no amount: no sign
+        {"SAR", "ر.س", 2, 4.95, "ر.س" + lrm + " 4.95", "4.95 ر.س"},
+        {"SAR", "ر.س", 2, -4.95, "ر.س" + lrm + " -4.95", lri + "-4.95" + pdi + " ر.س"},
+        {"SAR", "ر.س", 2, 0, "ر.س" + lrm + " 0.00", "0.00 ر.س"},
+        {"USD", "$", 2, 1234.5, "$ 1,234.50", "1,234.50 $"},
+        {"USD", "$", 2, -1234.5, "$ -1,234.50", lri + "-1,234.50" + pdi + " $"},
+        {"USD", "$", 2, 0, "$ 0.00", "0.00 $"},
+        {"KWD", "", 3, 12.3456, "KWD 12.346", "12.346 KWD"},
+        {"KWD", "", 3, -12.3456, "KWD -12.346", lri + "-12.346" + pdi + " KWD"},
+        {"KWD", "", 3, 0, "KWD 0.000", "0.000 KWD"},
+    };
+    for (const Case& c : cases) {
+        useCurrency(QString::fromUtf8(c.code), QString::fromUtf8(c.symbol), c.places);
+        Localization::instance().setLocale(QStringLiteral("en"));
+        EXPECT_EQ(CurrencyFormatter::format(c.amount), c.english) << c.code << ' ' << c.amount;
+        Localization::instance().setLocale(QStringLiteral("ar"));
+        EXPECT_EQ(CurrencyFormatter::format(c.amount), c.arabic) << c.code << ' ' << c.amount;
+    }
+    // A change carries its plus too, in the same place.
+    useCurrency(QStringLiteral("SAR"), QStringLiteral("ر.س"), 2);
+    const std::tuple<double, QString, QString> changes[] = {
+        {12.5, "ر.س" + lrm + " +12.50", lri + "+12.50" + pdi + " ر.س"},
+        {-3, "ر.س" + lrm + " -3.00", lri + "-3.00" + pdi + " ر.س"},
+        {0.001, "ر.س" + lrm + " 0.00", "0.00 ر.س"},
+    };
+    for (const auto& [amount, english, arabic] : changes) {
+        Localization::instance().setLocale(QStringLiteral("en"));
+        EXPECT_EQ(MoneyChange::format(amount), english) << amount;
+        Localization::instance().setLocale(QStringLiteral("ar"));
+        EXPECT_EQ(MoneyChange::format(amount), arabic) << amount;
+    }
+    // The short form signs its number alike.
+    useCurrency(QStringLiteral("EGP"), QStringLiteral("E£"), 2);
+    EXPECT_EQ(CurrencyFormatter::formatCompact(-1'500),
+              lri + QStringLiteral("-1.5") + pdi + QStringLiteral(" ألف E£") + lrm);
 }
 
 TEST_F(CurrencyFormatterTest, CompactFormUsesThousandsAndMillions) {

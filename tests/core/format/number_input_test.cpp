@@ -76,6 +76,36 @@ TEST(NumberInput, ReadsOnlyPlainFiniteNumbersWithinTheLimit) {
     EXPECT_EQ(NumberInput::read(QString(5000, QLatin1Char('9')), money).problem, Problem::tooLarge);
 }
 
+TEST(NumberInput, ReadsTheDigitsAndPointOfTheArabicLayout) {
+    constexpr NumberInput::Rules signedWhole{.allowNegative = true, .maxDecimals = 0};
+    struct Case {
+        const char* text;
+        NumberInput::Rules rules;
+        double value;
+        std::optional<Problem> problem;
+    };
+    const Case cases[] = {
+        {"١٢٣", NumberInput::kMoney, 123, std::nullopt},
+        {"٤٫٧٥", NumberInput::kMoney, 4.75, std::nullopt},
+        {"۱۲۳۴٫۵", NumberInput::kMoney, 1234.5, std::nullopt},
+        {"٫٥", NumberInput::kMoney, 0.5, std::nullopt},
+        {"1٢.٣", NumberInput::kMoney, 12.3, std::nullopt},  // mixed as a layout switch leaves them
+        {"٢٫٥٠٠", NumberInput::kQuantity, 2.5, std::nullopt},
+        {"٢٫٥٠٠١", NumberInput::kQuantity, 0, Problem::tooManyDecimals},
+        {"-٤٠", signedWhole, -40, std::nullopt},
+        {"٤٫٥", signedWhole, 0, Problem::notWhole},
+        {"١٬٠٠٠", NumberInput::kMoney, 0, Problem::invalid},  // the Arabic thousands separator
+        {"٫", NumberInput::kMoney, 0, Problem::invalid},
+        {"١٠٠٠٠٠٠٠٠٠", NumberInput::kMoney, 0, Problem::tooLarge},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const NumberInput::Result read = NumberInput::read(QString::fromUtf8(c.text), c.rules);
+        EXPECT_EQ(read.problem, c.problem);
+        EXPECT_EQ(read.value, c.value);
+    }
+}
+
 TEST(NumberInput, MessagesAreTheFieldsTranslatedTexts) {
     constexpr NumberInput::Rules quantity = NumberInput::kQuantity;
     EXPECT_EQ(NumberInput::check(QStringLiteral("12"), quantity), std::nullopt);

@@ -88,8 +88,9 @@ TEST_F(CashierTest, TheDefaultNameIsShownInTheUsersLanguage) {
         const char* stored;
         const char* shown;
     };
-    for (const Case& c : {Case{"en", "Admin", "Admin"}, Case{"en", "", "Admin"}, Case{"en", "Mona", "Mona"},
-                          Case{"ar", "Admin", "المدير"}, Case{"ar", "", "المدير"}, Case{"ar", "Mona", "Mona"}}) {
+    for (const Case& c :
+         {Case{"en", "Admin", "Shop owner"}, Case{"en", "", "Shop owner"}, Case{"en", "Mona", "Mona"},
+          Case{"ar", "Admin", "صاحب المتجر"}, Case{"ar", "", "صاحب المتجر"}, Case{"ar", "Mona", "Mona"}}) {
         Localization::instance().setLocale(QString::fromLatin1(c.locale));
         EXPECT_EQ(Cashier::shown(QString::fromUtf8(c.stored)), QString::fromUtf8(c.shown))
             << c.locale << " " << c.stored;

@@ -28,11 +28,26 @@ const Folding kFoldings[] = {
     {QStringLiteral("Tea BAG 12"), QStringLiteral("tea bag 12")},
     {QStringLiteral("ÄPFEL"), QStringLiteral("äpfel")},
     {QStringLiteral("%_\\"), QStringLiteral("%_\\")},
+    // The definite article goes from words of four letters or more, on each word.
+    {QStringLiteral("الحليب"), QStringLiteral("حليب")},
+    {QStringLiteral("حليب الماعز"), QStringLiteral("حليب ماعز")},
+    {QStringLiteral("زيت (الزيتون)"), QStringLiteral("زيت (زيتون)")},
+    {QStringLiteral("ٱلمدينة"), QStringLiteral("مدينه")},
+    {QStringLiteral("الة"), QStringLiteral("اله")},
+    {QStringLiteral("الا"), QStringLiteral("الا")},
+    {QStringLiteral("ال"), QStringLiteral("ال")},
+    {QStringLiteral("والحليب"), QStringLiteral("والحليب")},
+    {QStringLiteral("الالوان"), QStringLiteral("وان")},
+    {QStringLiteral("ALBUM الحليب"), QStringLiteral("album حليب")},
     {QString(), QString()},
 };
 
 TEST(SearchFold, FoldsEachFormToOne) {
-    for (const Folding& f : kFoldings) EXPECT_EQ(SearchFold::fold(f.text), f.folded) << f.text.toStdString();
+    for (const Folding& f : kFoldings) {
+        EXPECT_EQ(SearchFold::fold(f.text), f.folded) << f.text.toStdString();
+        // A search folded once and folded again by the SQL function still meets its names.
+        EXPECT_EQ(SearchFold::fold(f.folded), f.folded) << f.text.toStdString();
+    }
 }
 
 // The database keeps and compares texts through the SQL function: it folds as the program does.

@@ -159,6 +159,20 @@ TEST_F(DashboardData, RecentSalesAreTheLatestCompletedWithTheirLines) {
     EXPECT_DOUBLE_EQ(twin.items[0].product.costPrice, 1.5);
     EXPECT_DOUBLE_EQ(twin.items[1].product.costPrice, 3);
     EXPECT_EQ(sales[ids.indexOf("twin-b")].items.size(), 1);
+    // The till's number comes with each sale; a sale stored without one has none.
+    EXPECT_TRUE(twin.number.isEmpty());
+}
+
+TEST_F(DashboardData, RecentSalesCarryTheirTillsNumbers) {
+    addProduct("p1", "Tea", 10, "0", 2);
+    addSale("numbered", at(0, "10:00:00"), {{"p1", 1, 5}});
+    addSale("plain", at(0, "09:00:00"), {{"p1", 1, 5}});
+    db.exec("UPDATE sales SET number = 'T2-000314' WHERE id = 'numbered'");
+    const QList<RecentSaleRef> sales = load().recentSales;
+    ASSERT_EQ(sales.size(), 2);
+    EXPECT_EQ(sales[0].saleId, "numbered");
+    EXPECT_EQ(sales[0].number, "T2-000314");
+    EXPECT_TRUE(sales[1].number.isEmpty());
 }
 
 TEST_F(DashboardData, TopSellersRankByUnitsWithTheirProfitAndShare) {

@@ -34,7 +34,9 @@ protected:
         addProduct("p1", "Green tea", 2, "5", 1, "'TEA-1'");
         addProduct("p2", "Coffee beans", 40, "0", 3);
         addSale("S-100", at(0), {{"p1", 3, 5}, {"p2", 1, 20}});
-        addSale("S-99", at(1), {{"p2", 2, 20}});
+        addSale("S-99", at(1), {{"p2", 2, 20}}, 0, "'completed'", "'Admin'");
+        // One sale numbered by its till, the other by the short number of its id.
+        db.exec("UPDATE sales SET number = 'T1-000099' WHERE id = 'S-99'");
         addSupplier("s1", "Nile Traders");
         addReceipt("E-7", "s1", at(0), 1, "p2");
     }
@@ -60,10 +62,27 @@ TEST_F(DashboardExport, PdfHoldsTheFiguresTheWeekAndEveryTable) {
     const QString text = runTool("pdftotext", {"-layout", path, "-"});
     // The day of the figures, the week ending on it, and each block with its rows (the
     // figure cards' labels are printed in capitals).
-    for (const char* expected :
-         {"Dashboard", "2026-03-29", "Today's revenue", "35.00", "Today's orders", "Last 7 days", "2026-03-23",
-          "Sales revenue", "75.00", "Top selling products", "Green tea", "TEA-1", "Low stock alerts", "Recent sales",
-          "S-100", "Mona", "Recent stock receipts", "E-7", "Nile Traders"}) {
+    for (const char* expected : {"Dashboard",
+                                 "2026-03-29",
+                                 "Today's revenue",
+                                 "35.00",
+                                 "Today's orders",
+                                 "Last 7 days",
+                                 "2026-03-23",
+                                 "Sales revenue",
+                                 "75.00",
+                                 "Top selling products",
+                                 "Green tea",
+                                 "TEA-1",
+                                 "Low stock alerts",
+                                 "Recent sales",
+                                 "S100",
+                                 "Mona",
+                                 "T1-000099",
+                                 "Shop owner",
+                                 "Recent stock receipts",
+                                 "E7",
+                                 "Nile Traders"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected), Qt::CaseInsensitive)) << expected << "\n"
                                                                                      << text.toStdString();
     }
@@ -90,7 +109,10 @@ TEST_F(DashboardExport, WorkbookHasOneSheetPerBlockWithNumericCells) {
     EXPECT_TRUE(low.contains(">Green tea<"));
     EXPECT_FALSE(low.contains(">Coffee beans<"));
     const QString sales = runTool("unzip", {"-p", path, "xl/worksheets/sheet5.xml"});
-    EXPECT_TRUE(sales.contains(">S-100<"));
+    EXPECT_TRUE(sales.contains(">S100<"));
+    EXPECT_TRUE(sales.contains(">T1-000099<"));
+    EXPECT_TRUE(sales.contains(">Shop owner<"));
+    EXPECT_FALSE(sales.contains(">Admin<"));
     const QString receipts = runTool("unzip", {"-p", path, "xl/worksheets/sheet6.xml"});
     EXPECT_TRUE(receipts.contains(">Nile Traders<"));
     // The sales' and the receipts' times are date cells.

@@ -304,13 +304,21 @@ TEST_F(DashboardPage, LowStockStatusAndRowLimits) {
     Localization::instance().setLocale(QStringLiteral("ar"));
     QList<RecentSaleRef> two(2);
     two[0].cashierName = QStringLiteral("Admin");
+    two[0].saleId = QStringLiteral("c3fa13b0-1111-4000-8000-000000000001");
     two[1].cashierName = QStringLiteral("Salma");
+    two[1].saleId = QStringLiteral("0d9e1f2a-2222-4000-8000-000000000002");
+    two[1].number = QStringLiteral("T1-000042");
     RecentSalesSection named(two, false, [](const RecentSaleRef&) {}, {});
     QStringList shown;
     for (const AppLabel* label : named.findChildren<AppLabel*>()) shown << label->text();
     EXPECT_TRUE(shown.contains(trKey("cashier.defaultName"))) << shown.join(u'|').toStdString();
     EXPECT_FALSE(shown.contains(QStringLiteral("Admin")));
     EXPECT_TRUE(shown.contains(QStringLiteral("Salma")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("صاحب المتجر"))) << shown.join(u'|').toStdString();
+    // Each sale by the number the shop reads it by, never its id.
+    EXPECT_TRUE(shown.contains(QStringLiteral("C3FA13B0"))) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("T1-000042")));
+    for (const QString& text : shown) EXPECT_FALSE(text.contains(QStringLiteral("-4000-"))) << text.toStdString();
     Localization::instance().setLocale(QStringLiteral("en"));
 
     // In a card narrower than the table, it keeps its width and scrolls sideways.

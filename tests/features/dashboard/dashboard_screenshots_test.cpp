@@ -48,6 +48,8 @@ protected:
                         0, "'completed'", k % 2 ? "'Mona'" : "NULL");
             }
         }
+        // Most sales numbered by their till; the first ones, from before, by their ids.
+        db.exec("UPDATE sales SET number = printf('T1-%06d', rowid) WHERE rowid > 3");
         addSupplier("s1", "Nile Traders");
         addSupplier("s2", "Delta Foods");
         for (int i = 0; i < 6; ++i)

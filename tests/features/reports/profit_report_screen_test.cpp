@@ -159,8 +159,8 @@ TEST_F(ProfitReportScreenTest, ExportAsksWhileLockedAndWritesTheCurrentPage) {
               ReportExportService::rangeName("profit_report", range.start.date(), range.end.date()) + ".csv");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(file.readAll()),
-              ProfitReportScreen::exportHeaders().join(',') + "\r\nS-2025-0001,100.00,60.00,40.00,40.0%");
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),  // stored without a till's number: the short number of its id
+              ProfitReportScreen::exportHeaders().join(',') + "\r\nS2025000,100.00,60.00,40.00,40.0%");
 
     // Unlocked now: the next export goes ahead; once the lock returns it asks again.
     const int asked = saveAsked;
@@ -195,13 +195,15 @@ TEST_F(ProfitReportScreenTest, ExportHoldsEverySaleOfTheRangeNotThePage) {
     ASSERT_EQ(rows.size(), 1 + sales);
     // In the screen's order, by revenue: sale i sold for 10 + i.
     for (int i = 1; i <= sales; ++i)
-        EXPECT_TRUE(rows[i].startsWith(QStringLiteral("S-%1,%2.00,").arg(i, 3, 10, QLatin1Char('0')).arg(10 + i)))
+        EXPECT_TRUE(rows[i].startsWith(QStringLiteral("S%1,%2.00,").arg(i, 3, 10, QLatin1Char('0')).arg(10 + i)))
             << rows[i].toStdString();
-    EXPECT_FALSE(rows.join('\n').contains(QStringLiteral("S-old")));
+    EXPECT_FALSE(rows.join('\n').contains(QStringLiteral("SOLD,")));
 }
 
 TEST_F(ProfitReportScreenTest, ExcelAndPdfOfTheCurrentPage) {
     seedOneSale();
+    // Its till's number, not its id, is what the shop reads the sale by.
+    db.exec("UPDATE sales SET number = 'T1-000314'");
     open();
     unlock();
     const auto read = [](const QString& program, const QStringList& args) {
@@ -215,7 +217,8 @@ TEST_F(ProfitReportScreenTest, ExcelAndPdfOfTheCurrentPage) {
     auto excel = screen->authorizeAndExport(ProfitExportFormat::excel);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !screen->isExporting() && QFileInfo::exists(xlsx); }));
     const QString sheet = read("unzip", {"-p", xlsx, "xl/worksheets/sheet1.xml"});
-    EXPECT_TRUE(sheet.contains("S-2025-0001"));
+    EXPECT_TRUE(sheet.contains(">T1-000314<")) << sheet.toStdString();
+    EXPECT_FALSE(sheet.contains("S-2025-0001"));
     EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"B2\" s=\"\\d+\"><v>100</v>"))) << sheet.toStdString();
     EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"E2\" s=\"\\d+\"><v>40</v>"))) << sheet.toStdString();
 
@@ -225,7 +228,8 @@ TEST_F(ProfitReportScreenTest, ExcelAndPdfOfTheCurrentPage) {
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !screen->isExporting() && QFileInfo::exists(pdf); }));
     const QString text = read("pdftotext", {"-layout", pdf, "-"});
     EXPECT_TRUE(text.contains(trKey("reports.profit.title"))) << text.toStdString();
-    EXPECT_TRUE(text.contains("S-2025-0001"));
+    EXPECT_TRUE(text.contains("T1-000314"));
+    EXPECT_FALSE(text.contains("S-2025-0001"));
     EXPECT_TRUE(text.contains("40.0%"));
     EXPECT_TRUE(suggested.startsWith("profit_report_")) << suggested.toStdString();
 }

@@ -290,6 +290,13 @@ TEST_F(SalesReportDataTest, FasterStatementsGiveTheFiguresOfTheReferenceOnes) {
         for (int l = 0; l < i % 4; ++l)
             addSaleLine(id, l % 2 ? "p2" : "p1", 1 + l, l == 1 ? std::nullopt : std::optional<double>(2.2 + l));
     }
+    // A third of the sales carry a till's number; the others were stored without one.
+    QHash<QString, QString> numbers;
+    for (int i = 0; i < 40; i += 3) {
+        const QString number = QStringLiteral("T1-%1").arg(i, 6, 10, QLatin1Char('0'));
+        numbers.insert(QStringLiteral("S-%1").arg(i), number);
+        db.exec("UPDATE sales SET number = '" + number.toStdString() + "' WHERE id = 'S-" + std::to_string(i) + "'");
+    }
     for (const ReportFilterState& f : {filters(), filters().copyWith(std::nullopt, QStringLiteral("1")),
                                        filters().withExtra(ReportExtraKeys::saleStatus, std::nullopt)}) {
         expectFiguresOfTheReference(f);
@@ -309,6 +316,8 @@ TEST_F(SalesReportDataTest, FasterStatementsGiveTheFiguresOfTheReferenceOnes) {
                                           : field == QStringLiteral("cost")  ? p.rows[i].cost
                                                                              : p.rows[i].profit;
                     EXPECT_NEAR(actual, expected, 1e-9);
+                    EXPECT_EQ(p.rows[i].invoiceNumber, numbers.value(p.rows[i].invoiceId))
+                        << p.rows[i].invoiceId.toStdString();
                 }
             }
         }

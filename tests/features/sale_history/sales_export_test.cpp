@@ -89,10 +89,10 @@ TEST_F(SalesExportTest, CsvHoldsEverySelectedSaleAcrossBatches) {
     const QStringList rows = csv.split("\r\n");
     ASSERT_EQ(rows.size(), 1 + 26) << csv.toStdString();
     EXPECT_EQ(rows[0], SalesExport::saleHeaders().join(','));
-    EXPECT_TRUE(rows[1].startsWith("S-125,2026-12-01 08:25,")) << rows[1].toStdString();
-    EXPECT_TRUE(csv.contains("S-twin,"));
-    EXPECT_TRUE(csv.contains("S-101,"));
-    EXPECT_EQ(csv.count(QRegularExpression("^S-1\\d\\d,", QRegularExpression::MultilineOption)), 25);
+    EXPECT_TRUE(rows[1].startsWith("S125,2026-12-01 08:25,")) << rows[1].toStdString();
+    EXPECT_TRUE(csv.contains("STWIN,"));
+    EXPECT_TRUE(csv.contains("S101,"));
+    EXPECT_EQ(csv.count(QRegularExpression("^S1\\d\\d,", QRegularExpression::MultilineOption)), 25);
     EXPECT_TRUE(rows[1].endsWith(",2,3,62.50,0.00,0.00,62.50,EGP")) << rows[1].toStdString();
     EXPECT_EQ(filesLeft(), QStringList({suggested}));
 }
@@ -109,12 +109,11 @@ TEST_F(SalesExportTest, WorkbookHasASheetOfSalesAndOneOfLines) {
     const QString lines = unzip(path, "xl/worksheets/sheet2.xml");
     EXPECT_EQ(sales.count("<row "), 3);
     EXPECT_EQ(lines.count("<row "), 4);
-    EXPECT_TRUE(sales.contains("S-2"));
     EXPECT_TRUE(lines.contains("Green tea, large"));
     // The method and status read as words and the time is a date, as in a spreadsheet.
     const XlsxSheet read = readXlsxSheet(path);
     EXPECT_FALSE(read.rightToLeft);
-    EXPECT_EQ(read.text("A2"), "S-2");
+    EXPECT_EQ(read.text("A2"), "S2");  // a sale without a till's number, by its short number
     EXPECT_TRUE(read.isDate("B2"));
     EXPECT_DOUBLE_EQ(read.at("B2").value, 46359 + 10.0 / 24);  // 3 December 2026, 10:00
     EXPECT_EQ(read.text("D2"), trKey("documents.values.card"));
@@ -144,7 +143,7 @@ TEST_F(SalesExportTest, AnArabicWorkbookIsRightToLeftAndTheCsvKeepsTheStoredValu
     ASSERT_TRUE(exportAll(SalesExportFormat::csv, 10, everything()));
     const QStringList rows = readText(out.filePath(suggested)).split("\r\n");
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_TRUE(rows[1].startsWith("S-1,2026-12-02 10:00,")) << rows[1].toStdString();
+    EXPECT_TRUE(rows[1].startsWith("S1,2026-12-02 10:00,")) << rows[1].toStdString();
     EXPECT_TRUE(rows[1].contains(",card,completed,")) << rows[1].toStdString();
 }
 
@@ -194,9 +193,9 @@ TEST_F(SalesExportTest, FiltersAndSearchChooseTheRows) {
     query.paymentMethod = PaymentMethod::cash;
     ASSERT_TRUE(exportAll(SalesExportFormat::csv, 10, query));
     const QString csv = readText(out.filePath(suggested));
-    EXPECT_TRUE(csv.contains("IN-RANGE"));
-    EXPECT_FALSE(csv.contains("OUT-OF-RANGE"));
-    EXPECT_FALSE(csv.contains("CARD-SALE"));
+    EXPECT_TRUE(csv.contains("INRANGE"));
+    EXPECT_FALSE(csv.contains("OUTOFRAN"));
+    EXPECT_FALSE(csv.contains("CARDSALE"));
 }
 
 TEST_F(SalesExportTest, CancellingLeavesNoFile) {
@@ -314,12 +313,69 @@ TEST_F(SalesExportTest, LinesAreCountedAndQuantitiesAddedWithTheirFractions) {
     ASSERT_GE(sumAt, 0);
     ASSERT_GE(currencyAt, 0);
     for (const auto& c : cases) {
-        const auto row = std::find_if(rows.begin(), rows.end(),
-                                      [&c](const QString& r) { return r.startsWith(QLatin1String(c.id) + ','); });
+        const auto row = std::find_if(rows.begin(), rows.end(), [&c](const QString& r) {
+            return r.startsWith(QString::fromLatin1(c.id).remove(u'-') + u',');
+        });
         ASSERT_NE(row, rows.end()) << c.id;
         const QStringList cells = row->split(',');
         EXPECT_EQ(cells[countAt], QString::number(c.count)) << c.id;
         EXPECT_EQ(cells[sumAt], QString::fromLatin1(c.sum)) << c.id;
         EXPECT_EQ(cells[currencyAt], EffectiveSettings::current().currencyCode) << c.id;
     }
+}
+
+// Each sale goes out under the number the history shows, its seller under the name people read
+// and, part of it given back, as partly refunded: in the CSV as a stored value, in the workbook in
+// the user's words.
+TEST_F(SalesExportTest, SalesGoOutByTheirNumbersSellersAndStatusesAsTheHistoryShowsThem) {
+    const std::string plain = "c3fa13b0-1111-4000-8000-000000000001";
+    addSale(plain, "2026-12-02 10:00:00", 4, {{"p1", 2, 1}, {"p2", 2, 1}});
+    addSale("numbered-sale", "2026-12-03 10:00:00", 5, {{"p1", 1, 5}});
+    addSale("given-back", "2026-12-04 10:00:00", 1, {{"p1", 1, 1}});
+    db.exec("UPDATE sales SET number = 'T1-000007' WHERE id = 'numbered-sale'");
+    db.exec("UPDATE sales SET cashier_name = 'Admin' WHERE id = '" + plain + "'");
+    const QString plainId = QString::fromStdString(plain);
+    ASSERT_TRUE(TestEnv::wait(datasource->refundLines(plainId, {{plainId + "-1", 1}})).isSuccess());
+    ASSERT_TRUE(TestEnv::wait(datasource->refundSale(QStringLiteral("given-back"))).isSuccess());
+
+    ASSERT_TRUE(exportAll(SalesExportFormat::csv, 2, everything()));
+    const QString csv = readText(out.filePath(suggested));
+    EXPECT_FALSE(csv.contains("1111-4000")) << csv.toStdString();
+    QHash<QString, QStringList> byNumber;
+    for (const QString& row : csv.split("\r\n", Qt::SkipEmptyParts).mid(1))
+        byNumber.insert(row.section(',', 0, 0), row.split(','));
+    ASSERT_EQ(byNumber.size(), 3) << csv.toStdString();
+    struct Expected {
+        const char* number;
+        QString seller;
+        const char* status;
+    };
+    const Expected expected[] = {{"C3FA13B0", QStringLiteral("Shop owner"), "partially_refunded"},
+                                 {"T1-000007", QStringLiteral("Mona"), "completed"},
+                                 {"GIVENBAC", QStringLiteral("Mona"), "refunded"}};
+    for (const Expected& e : expected) {
+        ASSERT_TRUE(byNumber.contains(e.number)) << e.number << ' ' << csv.toStdString();
+        EXPECT_EQ(byNumber[e.number][2], e.seller) << e.number;
+        EXPECT_EQ(byNumber[e.number][4], e.status) << e.number;
+    }
+
+    struct English {
+        ~English() { Localization::instance().setLocale(QStringLiteral("en")); }
+    } back;
+    Localization::instance().setLocale(QStringLiteral("ar"));
+    ASSERT_TRUE(exportAll(SalesExportFormat::excel, 10, everything()));
+    const XlsxSheet sales = readXlsxSheet(out.filePath(suggested));
+    int found = 0;
+    for (int row = 2; row <= 4; ++row) {
+        if (sales.text(QStringLiteral("A%1").arg(row)) != QStringLiteral("C3FA13B0")) continue;
+        ++found;
+        EXPECT_EQ(sales.text(QStringLiteral("C%1").arg(row)), QStringLiteral("صاحب المتجر"));
+        EXPECT_EQ(sales.text(QStringLiteral("E%1").arg(row)), QStringLiteral("مسترد جزئيًا"));
+    }
+    EXPECT_EQ(found, 1);
+    const XlsxSheet lines = readXlsxSheet(out.filePath(suggested), 2);
+    QStringList invoices;
+    for (int row = 2; row <= 6; ++row) invoices << lines.text(QStringLiteral("A%1").arg(row));
+    invoices.sort();
+    EXPECT_EQ(invoices, QStringList({"", "C3FA13B0", "C3FA13B0", "GIVENBAC", "T1-000007"}));
 }

@@ -403,10 +403,19 @@ TEST_F(SettingsPageTest, EReceiptCardScreenshots) {
 
 TEST_F(SettingsPageTest, ChoosingALanguageSwitchesTheDisplayAtOnceAndASaveAppliesTheSavedOne) {
     openPage();
-    // Only languages with a translation are offered, each named in the display language.
+    // Only languages with a translation are offered, each stored in English and named in its own
+    // language, whatever the display's.
     EXPECT_EQ(page->general()->language()->items(),
               (QList<QVariant>{QStringLiteral("English"), QStringLiteral("Arabic")}));
     EXPECT_EQ(Localization::instance().locale(), QStringLiteral("en"));
+    const auto shownLanguages = [this] {
+        QStringList shown;
+        QComboBox* combo = page->general()->language()->combo();
+        for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
+        return shown;
+    };
+    const QStringList ownNames{QStringLiteral("English"), QStringLiteral("العربية")};
+    EXPECT_EQ(shownLanguages(), ownNames);
 
     chooseText(page->general()->language(), QStringLiteral("Arabic"));
     EXPECT_TRUE(state().hasUnsavedChanges);
@@ -415,6 +424,7 @@ TEST_F(SettingsPageTest, ChoosingALanguageSwitchesTheDisplayAtOnceAndASaveApplie
     EXPECT_TRUE(TestEnv::waitFor([&] { return page->header()->titleLabel()->text() == trKey("settings.page.title"); }))
         << page->header()->titleLabel()->text().toStdString();
     EXPECT_EQ(page->general()->language()->selected()->toString(), QStringLiteral("Arabic"));
+    EXPECT_EQ(shownLanguages(), ownNames);
 
     // A reset brings English back into the model; the display follows once it is saved.
     settingsCubit->restoreDefaults();

@@ -586,3 +586,20 @@ TEST_F(ShiftPanelTest, TheDashboardCardShowsTheOpenShiftAndItsExpectedCash) {
     EXPECT_EQ(card.expectedLabel()->text(),
               trKey("shifts.card.expected", {{QStringLiteral("amount"), trKey("shifts.panel.hiddenUntilCounted")}}));
 }
+
+// A shift the default user opened names its opener as the shop's owner, in the panel's language.
+TEST_F(ShiftPanelTest, TheDefaultUserOpensAShiftAsTheShopOwner) {
+    ASSERT_TRUE(TestEnv::wait(book->open(50, QStringLiteral("Admin"))).isSuccess());
+    struct English {
+        ~English() { Localization::instance().setLocale(QStringLiteral("en")); }
+    } back;
+    for (const auto& [locale, owner] :
+         {std::pair{"en", QStringLiteral("Shop owner")}, std::pair{"ar", QStringLiteral("صاحب المتجر")}}) {
+        Localization::instance().setLocale(QString::fromLatin1(locale));
+        openPanel();
+        const QString status = panel().statusLabel()->text();
+        EXPECT_TRUE(status.contains(owner)) << status.toStdString();
+        EXPECT_FALSE(status.contains(QStringLiteral("Admin"))) << status.toStdString();
+        dialog.reset();
+    }
+}

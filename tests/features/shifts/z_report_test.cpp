@@ -6,11 +6,14 @@
 
 #include "core/database/consistency_check.h"
 #include "core/localization/localization.h"
+#include "features/shifts/data/models/z_report_text.h"
 
 #include <SQLiteCpp/Transaction.h>
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 using namespace shifts;
@@ -271,4 +274,33 @@ TEST_F(ZReportTest, TheCheckFindsAZReportThatNoLongerMatchesItsShift) {
         EXPECT_TRUE(found.contains(expected)) << found.join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_EQ(findings(), QStringList());
+}
+
+// The shift's people are printed by the names they are read by: the default user as the shop's
+// owner in the report's language, anyone else as stored.
+TEST(ZReportNames, TheDefaultUserIsPrintedAsTheShopOwner) {
+    struct English {
+        ~English() { Localization::instance().setLocale(QStringLiteral("en")); }
+    } back;
+    ZReportData report;
+    report.closed.openedAt = QDateTime(QDate(2026, 3, 1), QTime(8, 0));
+    report.closed.closedAt = QDateTime(QDate(2026, 3, 1), QTime(17, 0));
+    report.closed.openedBy = QStringLiteral("Admin");
+    report.closed.closedBy = QStringLiteral("Omar");
+    report.numberText = QStringLiteral("T1-Z-000001");
+    struct Case {
+        const char* locale;
+        QString owner;
+    };
+    for (const Case& c : {Case{"en", QStringLiteral("Shop owner")}, Case{"ar", QStringLiteral("صاحب المتجر")}}) {
+        Localization::instance().setLocale(QString::fromLatin1(c.locale));
+        QHash<QString, QString> rows;
+        for (const QJsonValue& line : ZReportText::document(report)) {
+            const QJsonObject row = line.toObject();
+            rows.insert(row.value(QStringLiteral("label")).toString(), row.value(QStringLiteral("value")).toString());
+        }
+        EXPECT_TRUE(rows.value(trKey("shifts.z.openedBy")).contains(c.owner)) << c.locale;
+        EXPECT_TRUE(rows.value(trKey("shifts.z.closedBy")).contains(QStringLiteral("Omar"))) << c.locale;
+        for (const QString& value : rows) EXPECT_FALSE(value.contains(QStringLiteral("Admin"))) << c.locale;
+    }
 }

@@ -26,10 +26,10 @@ TEST(AdjustmentHeader, StatusAndDefaultAuthorSpeakTheDisplayLanguage) {
         QString statusText;
         QString author;
     } cases[] = {
-        {"en", AdjustmentStatus::draft, "Draft", "Admin"},
-        {"ar", AdjustmentStatus::draft, QString::fromUtf8("مسودة"), QString::fromUtf8("المدير")},
-        {"ar", AdjustmentStatus::completed, QString::fromUtf8("مكتملة"), QString::fromUtf8("المدير")},
-        {"ar", AdjustmentStatus::cancelled, QString::fromUtf8("ملغاة"), QString::fromUtf8("المدير")},
+        {"en", AdjustmentStatus::draft, "Draft", "Shop owner"},
+        {"ar", AdjustmentStatus::draft, QString::fromUtf8("مسودة"), QString::fromUtf8("صاحب المتجر")},
+        {"ar", AdjustmentStatus::completed, QString::fromUtf8("مكتملة"), QString::fromUtf8("صاحب المتجر")},
+        {"ar", AdjustmentStatus::cancelled, QString::fromUtf8("ملغاة"), QString::fromUtf8("صاحب المتجر")},
     };
     for (const auto& c : cases) {
         Localization::instance().setLocale(QString::fromLatin1(c.locale));

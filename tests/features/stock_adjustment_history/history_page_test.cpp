@@ -74,14 +74,14 @@ TEST_F(HistoryPageTest, TableListsEveryFilteredAdjustmentWithItsFigures) {
     AdjustmentRow* zero = rowWidget(0);
     ASSERT_NE(zero, nullptr);
     EXPECT_EQ(zero->cellTexts(), (QStringList{"zero-sum", zero->cellTexts()[1], "Lost", "2 SKUs", "+0 units",
-                                              "-E£ 1,234.50", "Mona", "DRAFT"}));
+                                              "E£ -1,234.50", "Mona", "DRAFT"}));
     EXPECT_EQ(zero->quantityLabel()->effectiveColor(), AppTheme::colors().onSurfaceMuted);
     EXPECT_EQ(zero->valueLabel()->effectiveColor(), AppTheme::colors().error);
     AdjustmentRow* noValue = rowWidget(1);
     EXPECT_EQ(noValue->cellTexts()[4], "-4 units");
     EXPECT_EQ(noValue->cellTexts()[5], "E£ 0.00");
     EXPECT_EQ(noValue->valueLabel()->effectiveColor(), AppTheme::colors().onSurfaceMuted);
-    EXPECT_EQ(rowWidget(24)->cellTexts()[5], "+E£ 2.50");
+    EXPECT_EQ(rowWidget(24)->cellTexts()[5], "E£ +2.50");
     // rows are built for the part on screen only
     EXPECT_LT(table->rowsView()->visibleRows().size(), 25u);
 

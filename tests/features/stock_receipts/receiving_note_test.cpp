@@ -14,6 +14,7 @@ namespace {
 StockEntryModel receipt() {
     StockEntryModel entry;
     entry.id = QStringLiteral("SE-2026/0042");
+    entry.number = QStringLiteral("T1-000042");  // printed, not the id
     entry.supplier.companyName = QStringLiteral("Nile Traders");
     entry.receiptDate = QDateTime(QDate(2026, 12, 3), QTime(14, 5));
     entry.status = StockEntryStatus::pending;
@@ -45,7 +46,7 @@ TEST(ReceivingNote, HoldsTheReceiptItsLinesTotalAndSignatures) {
     p.waitForFinished(60000);
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     for (const QString& expected :
-         {trKey("documents.receivingNote.title"), QStringLiteral("SE-2026/0042"), QStringLiteral("Nile Traders"),
+         {trKey("documents.receivingNote.title"), QStringLiteral("T1-000042"), QStringLiteral("Nile Traders"),
           QStringLiteral("03/12/2026 14:05"), trKey("documents.values.pending"), QStringLiteral("Green tea"),
           QStringLiteral("TEA-1"), QStringLiteral("30.00"), QStringLiteral("Sugar"),
           trKey("documents.receivingNote.receivedBy"), trKey("documents.receivingNote.grandTotal").toUpper()}) {

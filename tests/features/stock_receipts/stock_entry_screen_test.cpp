@@ -26,6 +26,7 @@
 #include "features/stock_receipts/presentation/widgets/stock_entry_table.h"
 #include "features/stock_receipts/presentation/widgets/supplier_dropdown.h"
 #include "support/test_env.h"
+#include "support/typed_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -462,6 +463,60 @@ TEST_F(ReceiptsPage, LineInputsKeepWhatWasTypedAndStoreOnlyWhatReads) {
     EXPECT_DOUBLE_EQ(cost("P"), 2.5);
 }
 
+// A receipt's whole quantity and its cost keyed under the Arabic layout read as their numbers.
+TEST_F(ReceiptsPage, LineInputsTakeTheDigitsOfTheArabicLayout) {
+    struct English {
+        ~English() { Localization::instance().setLocale(QStringLiteral("en")); }
+    } back;
+    Localization::instance().setLocale(QStringLiteral("ar"));
+    open();
+    auto opened = screen->openNewEntry();
+    TestEnv::flushEvents();
+    NewStockEntryScreen* page = form();
+    ASSERT_NE(page, nullptr);
+    page->setSupplier(SupplierRef{QStringLiteral("s1"), QStringLiteral("Nile Foods")});
+    page->addEmptyLine();
+    EntryLineRow* row = page->rows()[0];
+    row->pickProduct(ProductRef{QStringLiteral("P"), QStringLiteral("Pears"), QStringLiteral("SKU-P")});
+    QLineEdit* quantity = row->quantityField()->field()->lineEdit();
+    QLineEdit* costEdit = row->costField()->field()->lineEdit();
+    auto typeInto = [](QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        typeText(edit, text);
+    };
+    struct Case {
+        QString quantity;
+        QString cost;
+        const char* quantityError;  // none: reads
+        qint64 quantityRead;
+        double costRead;
+    };
+    const Case cases[] = {
+        {QStringLiteral("١٢٫٥"), QStringLiteral("٢"), "numberInput.notWhole", 0, 2},
+        {QStringLiteral("۱۲"), QStringLiteral("۳٫۲۵"), nullptr, 12, 3.25},
+        {QStringLiteral("١٢"), QStringLiteral("٢٫٥"), nullptr, 12, 2.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quantity.toStdString() + " / " + c.cost.toStdString());
+        typeInto(quantity, c.quantity);
+        typeInto(costEdit, c.cost);
+        EXPECT_EQ(quantity->text(), c.quantity);
+        EXPECT_EQ(costEdit->text(), c.cost);
+        EXPECT_EQ(row->quantityField()->field()->errorText(), c.quantityError ? trKey(c.quantityError) : QString());
+        EXPECT_TRUE(row->costField()->field()->errorText().isEmpty());
+        EXPECT_EQ(page->lines()[0].quantity, c.quantityRead);
+        if (!c.quantityError) {
+            EXPECT_DOUBLE_EQ(page->lines()[0].costPrice, c.costRead);
+        }
+    }
+    page->saveButton()->click();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return form() == nullptr; }));
+    EXPECT_DOUBLE_EQ(stock("P"), 12);
+    EXPECT_DOUBLE_EQ(cost("P"), 2.5);
+}
+
 TEST_F(ReceiptsPage, ASupplierWithoutPhoneOrEmailCanBeChosenInTheFilter) {
     db.exec("INSERT INTO suppliers (id, company_name, phone, email, address) VALUES ('s3', 'Walk-in Seller', NULL, "
             "NULL, NULL)");
@@ -623,6 +678,39 @@ TEST(ReceiptDetails, StatusNotesAndTotals) {
     ASSERT_EQ(table.rowTexts().size(), 1);
     EXPECT_EQ(table.rowTexts()[0][4], CurrencyFormatter::format(7.5));
     EXPECT_EQ(table.rowTexts()[0][2], QStringLiteral("\u2014"));
+}
+
+// A receipt is read by its till's number, or by the short number of its id; the details say it
+// in the user's language and never show the id itself.
+TEST(ReceiptDetails, TheNumberTheShopReadsInEitherLanguage) {
+    const QString id = QStringLiteral("5b0e7c2d-93aa-4f6e-8d1c-2a7f0c9e4b11");
+    StockEntryModel entry{id, SupplierRef{}, QDateTime(QDate(2025, 3, 5), QTime(9, 0)), {}};
+    EXPECT_EQ(entry.shownNumber(), QStringLiteral("5B0E7C2D"));
+    entry.number = QString();
+    EXPECT_EQ(entry.shownNumber(), QStringLiteral("5B0E7C2D"));
+    entry.number = QStringLiteral("T2-000017");
+    EXPECT_EQ(entry.shownNumber(), QStringLiteral("T2-000017"));
+    entry.number.reset();
+    struct English {
+        ~English() { Localization::instance().setLocale(QStringLiteral("en")); }
+    } back;
+    for (const char* locale : {"en", "ar"}) {
+        Localization::instance().setLocale(QString::fromLatin1(locale));
+        const auto sections = StockEntryDetailContent::sections(entry);
+        QStringList texts;
+        for (QWidget* section : sections)
+            for (const AppLabel* label : section->findChildren<AppLabel*>()) texts << label->text();
+        qDeleteAll(sections);
+        EXPECT_TRUE(texts.contains(QStringLiteral("5B0E7C2D"))) << locale << texts.join(u'|').toStdString();
+        EXPECT_TRUE(texts.contains(trKey("stockReceipts.details.information"))) << locale;
+        EXPECT_TRUE(texts.contains(trKey("stockReceipts.details.receiptDate"))) << locale;
+        EXPECT_TRUE(texts.contains(trKey("stockReceipts.details.updated"))) << locale;
+        for (const QString& text : texts) EXPECT_FALSE(text.contains(QStringLiteral("93aa"))) << locale;
+        if (QLatin1String(locale) == QLatin1String("ar")) {
+            for (const char* english : {"Receipt Information", "Receipt ID", "Receipt Date", "Record", "Last Updated"})
+                EXPECT_FALSE(texts.contains(QString::fromLatin1(english))) << english;
+        }
+    }
 }
 
 }  // namespace

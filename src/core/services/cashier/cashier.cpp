@@ -1,13 +1,16 @@
 #include "core/services/cashier/cashier.h"
 
 #include "core/dependency_injection/service_locator.h"
-#include "core/localization/localization.h"
+#include "core/localization/user_names.h"
 #include "core/networking/backend_client.h"
 #include "core/storage/storage_service.h"
 
 #include <exception>
+#include <string_view>
 
 namespace Cashier {
+
+static_assert(std::string_view(kDefaultName) == UserNames::kDefaultStored, "one stored name for the default user");
 
 namespace {
 
@@ -38,10 +41,6 @@ QString current() {
     return QString::fromLatin1(kDefaultName);
 }
 
-QString shown(const QString& stored) {
-    const QString name = stored.trimmed();
-    if (name.isEmpty() || name == QLatin1String(kDefaultName)) return trKey("cashier.defaultName");
-    return name;
-}
+QString shown(const QString& stored) { return UserNames::shown(stored); }
 
 }  // namespace Cashier

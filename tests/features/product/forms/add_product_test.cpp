@@ -19,6 +19,7 @@
 #include "features/product/presentation/shared/dynamic_characteristics_form.h"
 #include "features/product/presentation/shared/image_picker_widget.h"
 #include "features/product/presentation/shared/product_form_sections.h"
+#include "support/typed_text.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -286,6 +287,40 @@ TEST_F(AddProductPage, PricesAndStockTakeDigitsAndOnePointAsTheyAreTyped) {
     }
 }
 
+// Under the Arabic layout a number is keyed in its digits (٠-٩, or ۰-۹) with ٫ for the point: each
+// number field keeps it as typed, finds no fault in it and stores its value.
+TEST_F(AddProductPage, NumbersKeyedUnderTheArabicLayoutAreTakenAndStored) {
+    struct English {
+        ~English() { Localization::instance().setLocale(QStringLiteral("en")); }
+    } back;
+    Localization::instance().setLocale(QStringLiteral("ar"));
+    AddProductScreen* page = open();
+    AddProductForm* form = page->form();
+    fillRequired(form);
+    chooseCategory(form, 1);
+    struct Case {
+        CustomTextField* field;
+        QString typed;
+    };
+    const Case cases[] = {
+        {form->fields().costPrice, QStringLiteral("١٢٫٥")},      // money
+        {form->fields().sellingPrice, QStringLiteral("۲۰٫۷۵")},  // money, Persian digits
+        {form->stockField(), QStringLiteral("٣٫١٢٥")},           // a quantity with three decimals
+        {form->fields().minStockField, QStringLiteral("٤٠")},    // whole units
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        c.field->setText(QString());
+        typeText(c.field->field()->lineEdit(), c.typed);
+        EXPECT_EQ(c.field->text(), c.typed);
+    }
+    form->submit();
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(db.scalar("SELECT cost_price || '|' || selling_price || '|' || current_stock || '|' || min_stock "
+                        "FROM products"),
+              "12.5|20.75|3.125|40.0");
+}
+
 TEST_F(AddProductPage, TabWalksTheFormInTheOrderItReads) {
     QApplication::setActiveWindow(window_.get());
     [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(window_.get());
@@ -435,6 +470,41 @@ TEST_F(AddProductPage, RequiredCharacteristicsShowTheirErrorsAndAreStoredTyped) 
     const std::string id = db.scalar("SELECT id FROM products");
     EXPECT_EQ(storedValues(id), "10:Black|-|-|-| ; 11:-|7.5|-|-| ; 12:-|-|2024-05-17T00:00:00.000|-| ; "
                                 "13:-|-|-|0| ; 14:-|-|-|-|21 ; 15:-|-|-|-|22,23");
+}
+
+// The characteristics card reads in Arabic as the rest of the form does, and a number keyed in
+// Arabic digits is its number.
+TEST_F(AddProductPage, TheCharacteristicsCardSpeaksTheDisplayLanguage) {
+    addCharacteristic("11", "Power", "number", 2, 1, 0);
+    addCharacteristic("12", "Since", "date", 2, 0, 1);
+    addCharacteristic("14", "Finish", "selection", 2, 0, 2);
+    addCharacteristic("15", "Rooms", "multi_selection", 2, 0, 3);
+    addCharacteristic("16", "Grade", "selection", 2, 0, 4);  // no options yet
+    addOption("20", "14", "Matte");
+    addOption("22", "15", "Office");
+    addOption("23", "15", "Kitchen");
+    struct English {
+        ~English() { Localization::instance().setLocale(QStringLiteral("en")); }
+    } back;
+    Localization::instance().setLocale(QStringLiteral("ar"));
+    AddProductScreen* page = open();
+    AddProductForm* form = page->form();
+    fillRequired(form);
+    chooseCategory(form, 2);
+    DynamicCharacteristicsForm* chars = form->characteristicsForm();
+    EXPECT_EQ(form->characteristicsCard()->title(), QStringLiteral("الخصائص"));
+    EXPECT_EQ(static_cast<QComboBox*>(chars->control("14"))->placeholderText(), QStringLiteral("اختر…"));
+    EXPECT_EQ(static_cast<QComboBox*>(chars->control("16"))->placeholderText(), QStringLiteral("لم تُضف قيم بعد"));
+    auto* rooms = static_cast<AppButton*>(chars->control("15"));
+    chars->chooseOptions(QStringLiteral("15"), {QStringLiteral("22")});
+    EXPECT_EQ(rooms->label(), QStringLiteral("اختر الخيارات (خيار واحد)"));
+    chars->chooseOptions(QStringLiteral("15"), {QStringLiteral("23"), QStringLiteral("22")});
+    EXPECT_EQ(rooms->label(), QStringLiteral("اختر الخيارات (خياران)"));
+    static_cast<AppInputField*>(chars->control("11"))->setText(QStringLiteral("٧٫٥"));
+    bool read = false;
+    for (const auto& value : page->cubit()->state().characteristicValues)
+        read = read || value.numberVal == std::optional<double>(7.5);
+    EXPECT_TRUE(read);
 }
 
 TEST_F(AddProductPage, StateHolderDropsUnknownCategoriesAndCarriesAMessageOnlyOnce) {

@@ -2,6 +2,7 @@
 
 #include "products_page_fixture.h"
 
+#include "core/localization/localization.h"
 #include "core/widgets/app_input_field.h"
 #include "features/product/presentation/products/product_cubit.h"
 #include "features/product/presentation/products/product_screen.h"
@@ -53,6 +54,9 @@ TEST(ProductDetailsTexts, PricesStockMarginAndDates) {
     EXPECT_EQ(ProductDetailsDialog::footerStatText({3, 2, 1}),
               QString::fromUtf8("3 Characteristics · 2 Filled · 1 Missing"));
     EXPECT_EQ(ProductDetailsDialog::footerStatText({3, 3, 0}), QString::fromUtf8("3 Characteristics · 3 Filled"));
+    Localization::instance().setLocale(QStringLiteral("ar"));
+    EXPECT_EQ(ProductDetailsDialog::footerStatText({3, 2, 1}), QStringLiteral("3 خصائص · 2 مكتملة · 1 ناقصة"));
+    Localization::instance().setLocale(QStringLiteral("en"));
     EXPECT_EQ(productStatusLabel(StatusType::lowStock), "Low Stock");
     EXPECT_EQ(productStatusLabel(StatusType::pending), "Inactive");
 }

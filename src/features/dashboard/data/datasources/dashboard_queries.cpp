@@ -66,7 +66,7 @@ const char* const kLowStock =
     "SELECT rowid, id, name, current_stock, min_stock FROM products WHERE min_stock >= current_stock";
 
 const char* const kRecentSales =
-    "SELECT s.id AS sale_id, s.total_items, s.total_quantity, s.total_amount, s.subtotal, s.discount_amount, "
+    "SELECT s.id AS sale_id, s.number, s.total_items, s.total_quantity, s.total_amount, s.subtotal, s.discount_amount, "
     "s.tax_enabled, s.tax_percentage, s.tax_amount, s.note, s.payment_method, s.cashier_name, s.status, "
     "s.created_at, s.updated_at, si.id AS sale_item_id, si.product_id, si.quantity, si.selling_price, si.total, "
     "si.cost_price_at_sale, p.name, p.sku, p.barcode, p.image_url, p.selling_price AS product_price, "
@@ -77,7 +77,7 @@ const char* const kRecentSales =
     "ORDER BY s.created_at DESC, si.id";
 
 const char* const kRecentStockEntries =
-    "SELECT se.id AS stock_entry_id, se.supplier_id, se.receipt_date, se.note, se.total_items, se.total_quantity, "
+    "SELECT se.id AS stock_entry_id, se.number, se.supplier_id, se.receipt_date, se.note, se.total_items, se.total_quantity, "
     "se.total_cost, se.created_at, se.updated_at, sup.company_name, sei.id AS line_id, sei.product_id, "
     "sei.quantity, sei.cost_price, sei.total, p.name AS product_name, p.sku, p.barcode, p.image_url, p.unit_id, "
     "u.name AS unit_name "

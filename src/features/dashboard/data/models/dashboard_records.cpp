@@ -124,6 +124,7 @@ RecentSaleItemRef RecentSaleItemRef::fromMap(const QVariantMap& row) {
 RecentSaleRef RecentSaleRef::fromMap(const QVariantMap& row) {
     RecentSaleRef sale;
     sale.saleId = requiredText(row, QStringLiteral("sale_id"));
+    sale.number = optionalText(row, QStringLiteral("number")).value_or(QString());
     sale.createdAt = requiredTime(row, QStringLiteral("created_at"));
     sale.cashierName = optionalText(row, QStringLiteral("cashier_name")).value_or(QStringLiteral("Admin"));
     sale.totalAmount = requiredNumber(row, QStringLiteral("total_amount"));
@@ -151,6 +152,7 @@ RecentStockEntryLineRef RecentStockEntryLineRef::fromMap(const QVariantMap& row)
 RecentStockEntryRef RecentStockEntryRef::fromMap(const QVariantMap& row) {
     RecentStockEntryRef entry;
     entry.stockEntryId = requiredText(row, QStringLiteral("stock_entry_id"));
+    entry.number = optionalText(row, QStringLiteral("number")).value_or(QString());
     entry.supplier = SupplierRef{optionalText(row, QStringLiteral("supplier_id")),
                                  requiredText(row, QStringLiteral("company_name"))};
     entry.totalCost = requiredNumber(row, QStringLiteral("total_cost"));

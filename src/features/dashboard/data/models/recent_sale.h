@@ -21,6 +21,7 @@ struct RecentSaleItemRef {
 // One of the latest completed sales, with its lines in row order.
 struct RecentSaleRef {
     QString saleId;
+    QString number;  // the till's number; empty for a sale stored without one
     QDateTime createdAt;
     QString cashierName;
     double totalAmount = 0;

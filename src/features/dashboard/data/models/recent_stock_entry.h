@@ -26,6 +26,7 @@ struct RecentStockEntryLineRef {
 // One of the latest stock receipts, with all its lines in row order.
 struct RecentStockEntryRef {
     QString stockEntryId;
+    QString number;  // the till's number; empty for a receipt stored without one
     SupplierRef supplier;
     double totalCost = 0;
     Dashboard::StockEntryStatus status = Dashboard::StockEntryStatus::received;

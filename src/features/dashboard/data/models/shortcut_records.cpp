@@ -9,6 +9,7 @@ namespace Dashboard {
 StockEntryModel toStockEntryModel(const RecentStockEntryRef& entry) {
     StockEntryModel model;
     model.id = entry.stockEntryId;
+    if (!entry.number.isEmpty()) model.number = entry.number;
     model.supplier = entry.supplier;
     model.receiptDate = entry.receiptDate;
     for (const RecentStockEntryLineRef& line : entry.lines) {
@@ -25,6 +26,7 @@ StockEntryModel toStockEntryModel(const RecentStockEntryRef& entry) {
 SaleModel toSaleModel(const RecentSaleRef& sale) {
     SaleModel model;
     model.saleId = sale.saleId;
+    model.number = sale.number;
     model.createdAt = sale.createdAt;
     model.cashierName = sale.cashierName;
     model.totalAmount = sale.totalAmount;

@@ -3,6 +3,7 @@
 #include "core/admin_auth/admin_protected_value.h"
 #include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
+#include "core/format/record_number.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/services/cashier/cashier.h"
@@ -526,17 +527,17 @@ RecentSalesSection::RecentSalesSection(const QList<RecentSaleRef>& sales, bool l
     for (const RecentSaleRef& sale : sales.mid(0, 8)) {
         auto* row = new TableRow(48, [onSelect, sale] { onSelect(sale); });
         const ThemeColor muted(&AppThemeColors::onSurfaceVariant);
-        cellsLayout(
-            row, {{cellText(sale.saleId, monoStyle(12), Qt::AlignLeading, ThemeColor(&AppThemeColors::onSurface), true),
-                   100, 0},
-                  {cellText(DateTimeFormat::dateTime(sale.createdAt), DashboardText::bodySmall(), Qt::AlignLeading,
-                            muted, true),
-                   0, 1},
-                  {cellText(Cashier::shown(sale.cashierName), DashboardText::bodySmall(), Qt::AlignLeading,
-                            ThemeColor(&AppThemeColors::onSurface), true),
-                   0, 1},
-                  {maskedMoney(sale.totalAmount, DashboardText::titleSmall().withSize(13), true), 110, 0},
-                  {centred(new StatusDot(sale.status)), 60, 0}});
+        cellsLayout(row, {{cellText(RecordNumber::shown(sale.saleId, sale.number), monoStyle(12), Qt::AlignLeading,
+                                    ThemeColor(&AppThemeColors::onSurface), true),
+                           100, 0},
+                          {cellText(DateTimeFormat::dateTime(sale.createdAt), DashboardText::bodySmall(),
+                                    Qt::AlignLeading, muted, true),
+                           0, 1},
+                          {cellText(Cashier::shown(sale.cashierName), DashboardText::bodySmall(), Qt::AlignLeading,
+                                    ThemeColor(&AppThemeColors::onSurface), true),
+                           0, 1},
+                          {maskedMoney(sale.totalAmount, DashboardText::titleSmall().withSize(13), true), 110, 0},
+                          {centred(new StatusDot(sale.status)), 60, 0}});
         rows_ << row;
     }
     mountTable(layout, header, 550,
@@ -558,15 +559,15 @@ RecentStockEntriesSection::RecentStockEntriesSection(const QList<RecentStockEntr
                          {headerText(trKey("dashboard.stockEntries.colStatus"), false, Qt::AlignHCenter), 0, 1}});
     for (const RecentStockEntryRef& entry : entries.mid(0, 8)) {
         auto* row = new TableRow(48, [onSelect, entry] { onSelect(entry); });
-        cellsLayout(
-            row, {{cellText(entry.stockEntryId, monoStyle(12), Qt::AlignLeading, ThemeColor(&AppThemeColors::onSurface),
-                            true),
-                   0, 1},
-                  {cellText(entry.supplier.companyName.value_or(QString()), DashboardText::titleSmall().withSize(13),
-                            Qt::AlignLeading, ThemeColor(&AppThemeColors::onSurface), true),
-                   0, 1},
-                  {maskedMoney(entry.totalCost, DashboardText::titleSmall().withSize(13), true), 0, 1},
-                  {centred(stockEntryChip(entry.status)), 0, 1}});
+        cellsLayout(row,
+                    {{cellText(RecordNumber::shown(entry.stockEntryId, entry.number), monoStyle(12), Qt::AlignLeading,
+                               ThemeColor(&AppThemeColors::onSurface), true),
+                      0, 1},
+                     {cellText(entry.supplier.companyName.value_or(QString()), DashboardText::titleSmall().withSize(13),
+                               Qt::AlignLeading, ThemeColor(&AppThemeColors::onSurface), true),
+                      0, 1},
+                     {maskedMoney(entry.totalCost, DashboardText::titleSmall().withSize(13), true), 0, 1},
+                     {centred(stockEntryChip(entry.status)), 0, 1}});
         rows_ << row;
     }
     mountTable(layout, header, 500,

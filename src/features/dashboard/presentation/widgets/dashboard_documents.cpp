@@ -1,7 +1,9 @@
 #include "features/dashboard/presentation/widgets/dashboard_documents.h"
 
 #include "core/documents/document_texts.h"
+#include "core/format/record_number.h"
 #include "core/localization/localization.h"
+#include "core/localization/user_names.h"
 #include "features/dashboard/presentation/tables/dashboard_tables.h"
 
 #include <algorithm>
@@ -106,8 +108,8 @@ ExportSheet salesSheet(const DashboardState& state) {
                      trKey("dashboard.recentSales.colStatus")};
     sheet.kinds = {ColumnKind::id, ColumnKind::date, ColumnKind::text, ColumnKind::number, ColumnKind::text};
     for (const RecentSaleRef& s : state.recentSales) {
-        sheet.rows.push_back({s.saleId, ReportPrintService::formatDateTime(s.createdAt), s.cashierName,
-                              money(s.totalAmount), saleStatusText(s.status)});
+        sheet.rows.push_back({RecordNumber::shown(s.saleId, s.number), ReportPrintService::formatDateTime(s.createdAt),
+                              UserNames::shown(s.cashierName), money(s.totalAmount), saleStatusText(s.status)});
     }
     return sheet;
 }
@@ -120,9 +122,9 @@ ExportSheet receiptsSheet(const DashboardState& state) {
                      trKey("dashboard.stockEntries.colStatus")};
     sheet.kinds = {ColumnKind::id, ColumnKind::date, ColumnKind::text, ColumnKind::number, ColumnKind::text};
     for (const RecentStockEntryRef& e : state.recentStockEntries) {
-        sheet.rows.push_back({e.stockEntryId, ReportPrintService::formatDateTime(e.receiptDate),
-                              e.supplier.companyName.value_or(QString()), money(e.totalCost),
-                              entryStatusText(e.status)});
+        sheet.rows.push_back(
+            {RecordNumber::shown(e.stockEntryId, e.number), ReportPrintService::formatDateTime(e.receiptDate),
+             e.supplier.companyName.value_or(QString()), money(e.totalCost), entryStatusText(e.status)});
     }
     return sheet;
 }

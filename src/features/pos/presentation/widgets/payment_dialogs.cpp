@@ -4,6 +4,7 @@
 #include "core/localization/bidi_text.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/latin_digits.h"
 #include "core/widgets/app_button.h"
 #include "features/pos/presentation/receipt/sale_receipt.h"
 #include "features/pos/presentation/widgets/pos_theme_colors.h"
@@ -50,7 +51,7 @@ void styleDialog(QDialog* dialog, const QString& name) {
 
 std::optional<double> parseAmount(const QString& text) {
     static const QRegularExpression amount(QStringLiteral("^\\d{1,9}([.,]\\d{0,2})?$"));
-    const QString trimmed = text.trimmed();
+    const QString trimmed = latinDigits(text).trimmed();
     if (!amount.match(trimmed).hasMatch()) return std::nullopt;
     bool ok = false;
     const double value = QString(trimmed).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);

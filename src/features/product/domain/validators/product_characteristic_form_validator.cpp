@@ -1,5 +1,6 @@
 #include "features/product/domain/validators/product_characteristic_form_validator.h"
 
+#include "core/localization/localization.h"
 #include <QHash>
 
 namespace {
@@ -26,7 +27,8 @@ QMap<QString, QString> ProductCharacteristicFormValidator::validateRequired(
     for (const Characteristic& characteristic : characteristics) {
         if (!characteristic.isRequired) continue;
         if (isMissing(characteristic.type, byCharacteristic.value(characteristic.id, nullptr)))
-            errors.insert(characteristic.id, characteristic.name + QStringLiteral(" is required"));
+            errors.insert(characteristic.id, trKey("productForm.characteristics.required",
+                                                   {{QStringLiteral("name"), characteristic.name}}));
     }
     return errors;
 }

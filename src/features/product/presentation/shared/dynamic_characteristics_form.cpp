@@ -2,9 +2,11 @@
 
 #include "core/dialogs/app_dialog.h"
 #include "core/dialogs/dialog_utils.h"
+#include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/latin_digits.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
@@ -23,7 +25,7 @@
 
 namespace {
 
-const QString kNoValues = QStringLiteral("No values configured yet");
+QString noValuesText() { return trKey("productForm.characteristics.noValues"); }
 
 InputDecoration compactDecoration(const QWidget* context, const QString& hint, const QString& suffixIcon = {}) {
     InputDecoration d = AppDecorations::inputField(context, hint, {}, suffixIcon);
@@ -129,8 +131,7 @@ void DynamicCharacteristicsForm::rebuild() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     if (characteristics_.isEmpty()) {
-        auto* empty =
-            new AppLabel(QStringLiteral("No characteristics assigned to this category."), AppTextStyles::body(), body_);
+        auto* empty = new AppLabel(trKey("productForm.characteristics.noneForCategory"), AppTextStyles::body(), body_);
         empty->setColor(&AppThemeColors::onSurfaceVariant);
         empty->setAlignment(Qt::AlignHCenter);
         empty->setContentsMargins(24, 24, 24, 24);
@@ -183,7 +184,7 @@ QWidget* DynamicCharacteristicsForm::buildField(const Characteristic& characteri
             const Characteristic* c = find(id);
             if (!c) return;
             bool ok = false;
-            const double number = text.trimmed().toDouble(&ok);
+            const double number = latinDigits(text).trimmed().toDouble(&ok);
             // An emptied or unreadable field holds no number rather than the last one typed.
             ProductCharacteristicValue next = valueOf(*c);
             next.numberVal = ok && std::isfinite(number) ? std::optional<double>(number) : std::nullopt;
@@ -195,7 +196,7 @@ QWidget* DynamicCharacteristicsForm::buildField(const Characteristic& characteri
     case CharacteristicType::date: {
         auto* field = new AppInputField(
             [entry] {
-                return compactDecoration(entry, QStringLiteral("Select Date"),
+                return compactDecoration(entry, trKey("productForm.characteristics.selectDate"),
                                          QStringLiteral("calendar_month_outlined"));
             },
             1, entry);
@@ -217,7 +218,8 @@ QWidget* DynamicCharacteristicsForm::buildField(const Characteristic& characteri
         } else {
             const auto options = options_.value(id);
             for (const auto& option : options) combo->addItem(option.value, option.id);
-            combo->setPlaceholderText(options.isEmpty() ? kNoValues : QStringLiteral("Select..."));
+            combo->setPlaceholderText(options.isEmpty() ? noValuesText()
+                                                        : trKey("productForm.characteristics.selectOne"));
         }
         combo->setCurrentIndex(-1);
         connect(combo, &QComboBox::currentIndexChanged, this, [this, id, combo](int index) {
@@ -273,9 +275,8 @@ void DynamicCharacteristicsForm::refreshInPlace() {
             combo->setCurrentIndex(index);
         } else if (auto* button = qobject_cast<AppButton*>(control)) {
             const bool none = options_.value(id).isEmpty();
-            button->setLabel(none ? kNoValues
-                                  : QStringLiteral("Select Options (") + QString::number(value.optionIds.size()) +
-                                        QLatin1Char(')'));
+            button->setLabel(none ? noValuesText()
+                                  : trPlural("productForm.characteristics.selectOptions", value.optionIds.size()));
             button->setOnPressed(none ? std::function<void()>() : [this, id] { openMultiSelection(id); });
         }
         if (QWidget* label = errorLabels_.value(id)) {

@@ -80,7 +80,7 @@ void ProductFormBase::buildEntryColumn(QVBoxLayout* column, ProductBasicInfoSect
         initialPicture, imageCard);
     imageCard->body()->addWidget(picker_);
     column->addWidget(imageCard);
-    charsCard_ = new ProductSectionCard(QStringLiteral("list_alt"), QStringLiteral("Characteristics"), this);
+    charsCard_ = new ProductSectionCard(QStringLiteral("list_alt"), trKey("productForm.characteristics.title"), this);
     charsNotice_ = new QWidget(charsCard_);
     auto* notice = new QHBoxLayout(charsNotice_);
     notice->setContentsMargins(0, 0, 0, 0);

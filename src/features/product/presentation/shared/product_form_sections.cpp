@@ -55,8 +55,9 @@ CustomTextField* createNumberField(const QString& label, const QString& supporti
     auto* field = new CustomTextField(label, std::move(options), parent);
     // Digits and one decimal point only, as they are typed; the rules above still judge the
     // value (a text set by the program is not filtered).
-    const QRegularExpression typed(stockQuantity ? QStringLiteral("[0-9]*\\.?[0-9]{0,3}")
-                                                 : QStringLiteral("[0-9]*\\.?[0-9]*"));
+    // Digits and the point of the Arabic layout too (٠-٩, ۰-۹, ٫), which the rules read as 0-9.
+    const QRegularExpression typed(stockQuantity ? QStringLiteral("[0-9٠-٩۰-۹]*[.٫]?[0-9٠-٩۰-۹]{0,3}")
+                                                 : QStringLiteral("[0-9٠-٩۰-۹]*[.٫]?[0-9٠-٩۰-۹]*"));
     QLineEdit* edit = field->field()->lineEdit();
     edit->setValidator(new QRegularExpressionValidator(typed, edit));
     return field;

@@ -55,8 +55,11 @@ std::optional<QString> ProductDetailsDialog::updatedDateOf(const ProductModel& p
 }
 
 QString ProductDetailsDialog::footerStatText(const CharacteristicsQuickStats& stats) {
-    QString text = QStringLiteral("%1 Characteristics · %2 Filled").arg(stats.total).arg(stats.filled);
-    if (stats.missing >= 1) text += QStringLiteral(" · %1 Missing").arg(stats.missing);
+    QString text = trKey("productForm.characteristics.footerStats",
+                         {{QStringLiteral("total"), stats.total}, {QStringLiteral("filled"), stats.filled}});
+    if (stats.missing >= 1)
+        text += QStringLiteral(" · ") +
+                trKey("productForm.characteristics.footerMissing", {{QStringLiteral("count"), stats.missing}});
     return text;
 }
 
@@ -170,7 +173,7 @@ DetailContent ProductDetailsDialog::buildContent(const Data& data, ProductDetail
     CharacteristicsSummaryCard::Inputs inputs{
         p.name, p.categoryName, data.categoryCharacteristics, data.characteristicValues, data.optionsByCharacteristicId,
         updated};
-    content.sections << new DesktopDetailCard(QStringLiteral("tune"), QStringLiteral("Characteristics"),
+    content.sections << new DesktopDetailCard(QStringLiteral("tune"), trKey("productForm.characteristics.title"),
                                               {new CharacteristicsSummaryCard(inputs)});
 
     // Notes

@@ -24,6 +24,7 @@ double margin(double profit, double revenue) { return revenue <= 0 ? 0.0 : profi
 ProfitReportRow readRow(const SqlRow::Columns& row) {
     ProfitReportRow r;
     r.invoiceId = StrictRow::requiredText(row, QStringLiteral("invoice_id"));
+    r.invoiceNumber = StrictRow::optionalText(row, QStringLiteral("invoice_number")).value_or(QString());
     r.revenue = ReportSql::numberOrZero(row, QStringLiteral("revenue"));
     r.cost = ReportSql::numberOrZero(row, QStringLiteral("cost"));
     r.profit = r.revenue - r.cost;
@@ -96,7 +97,8 @@ SqlFragment ProfitReportLocalDataSource::rowsStatement(const ReportFilterState& 
         // By revenue the page is known before any cost: only its twenty sales are costed.
         // Equal revenues keep the order the sales were stored in.
         const SqlFragment where = whereClause(filters, kept, wideRange);
-        return {QStringLiteral("SELECT s.id AS invoice_id, %4 AS revenue, COALESCE(%1, 0) AS cost, "
+        return {QStringLiteral("SELECT s.id AS invoice_id, s.number AS invoice_number, %4 AS revenue, "
+                               "COALESCE(%1, 0) AS cost, "
                                "(%4 - COALESCE(%1, 0)) AS profit "
                                "FROM (SELECT s.rowid AS at, s.* FROM sales s %2 ORDER BY %4 %3, at "
                                "LIMIT ? OFFSET ?) s ORDER BY %4 %3, s.at")
@@ -116,8 +118,12 @@ SqlFragment ProfitReportLocalDataSource::rowsStatement(const ReportFilterState& 
                    .arg(where.sql)
              : QStringLiteral("SELECT s.id AS invoice_id, %1 AS revenue, COALESCE(%2, 0) AS cost FROM sales s %3")
                    .arg(revenue, SalesDayFigures::saleCost(false), where.sql);
-    return {QStringLiteral("SELECT invoice_id, revenue, cost, revenue - cost AS profit FROM (%1) "
-                           "ORDER BY %2 %3, invoice_id LIMIT ? OFFSET ?")
+    // The page's numbers are read for its rows alone, after the order and the limit.
+    return {QStringLiteral("SELECT p.invoice_id AS invoice_id, n.number AS invoice_number, p.revenue AS revenue, "
+                           "p.cost AS cost, p.profit AS profit FROM "
+                           "(SELECT invoice_id, revenue, cost, revenue - cost AS profit FROM (%1) "
+                           "ORDER BY %2 %3, invoice_id LIMIT ? OFFSET ?) p LEFT JOIN sales n ON n.id = p.invoice_id "
+                           "ORDER BY p.%2 %3, p.invoice_id")
                 .arg(rows, column, direction),
             ReportSql::pageArgs(where, page)};
 }

@@ -17,6 +17,7 @@ struct ProfitReportSummary {
 
 struct ProfitReportRow {
     QString invoiceId;
+    QString invoiceNumber;  // the till's number; empty for a sale stored without one
     double revenue = 0;
     double cost = 0;
     double profit = 0;

@@ -4,6 +4,7 @@
 #include "core/documents/report_export_service.h"
 #include "core/documents/report_print_service.h"
 #include "core/format/currency_formatter.h"
+#include "core/format/record_number.h"
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 #include "core/widgets/app_button.h"
@@ -30,8 +31,9 @@ std::vector<ReportTableColumn<ProfitReportRow>> profitColumns() {
         columns.push_back(
             Column{trKey(key), align, ProfitReportScreen::sortKeyAt(index).has_value(), std::move(builder)});
     };
-    add("reports.profit.colInvoice", ReportColumnAlign::left,
-        [](const ProfitReportRow& r) { return reportTextCell(r.invoiceId, &AppThemeColors::primary); });
+    add("reports.profit.colInvoice", ReportColumnAlign::left, [](const ProfitReportRow& r) {
+        return reportTextCell(RecordNumber::shown(r.invoiceId, r.invoiceNumber), &AppThemeColors::primary);
+    });
     add("reports.common.revenueExclVatLabel", ReportColumnAlign::right, [](const ProfitReportRow& r) {
         return reportProtectedCell(reportTextCell(CurrencyFormatter::format(r.revenue)));
     });
@@ -90,8 +92,8 @@ QStringList ProfitReportScreen::exportHeaders() {
 }
 
 QStringList ProfitReportScreen::rowToExport(const ProfitReportRow& row) {
-    return {row.invoiceId, ReportExportService::money(row.revenue), ReportExportService::money(row.cost),
-            ReportExportService::money(row.profit),
+    return {RecordNumber::shown(row.invoiceId, row.invoiceNumber), ReportExportService::money(row.revenue),
+            ReportExportService::money(row.cost), ReportExportService::money(row.profit),
             ReportExportService::fixed(row.marginPercent, 1) + QLatin1Char('%')};
 }
 

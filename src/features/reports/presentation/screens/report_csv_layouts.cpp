@@ -1,6 +1,7 @@
 #include "features/reports/presentation/screens/report_csv_layouts.h"
 
 #include "core/localization/localization.h"
+#include "core/localization/user_names.h"
 #include "features/reports/data/models/inventory_valuation_model.h"
 #include "features/reports/data/models/low_stock_model.h"
 #include "features/reports/data/models/out_of_stock_model.h"
@@ -112,7 +113,7 @@ const ReportCsvLayout<StockMovementRow>& stockMovement() {
          QStringLiteral("reports.stockMovement.colUser"), QStringLiteral("reports.common.reasonLabel")},
         [](const StockMovementRow& r) {
             return QStringList{dateTime(r.movementDate),   r.productSku,  movementTypeName(r.movementType),
-                               signedQuantity(r.quantity), r.referenceId, r.createdBy,
+                               signedQuantity(r.quantity), r.referenceId, UserNames::shown(r.createdBy),
                                textOrDash(r.reason)};
         },
         {ColumnKind::date, ColumnKind::id, ColumnKind::value, ColumnKind::number, ColumnKind::id, ColumnKind::text,
@@ -145,8 +146,13 @@ const ReportCsvLayout<StockAdjustmentHistoryRow>& stockAdjustmentHistory() {
          QStringLiteral("stockAdjustments.createdByLabel"), QStringLiteral("reports.common.statusLabel"),
          QStringLiteral("reports.stockAdjustmentHistory.colDate")},
         [](const StockAdjustmentHistoryRow& r) {
-            return QStringList{r.adjustmentId, r.reason, wholeNumber(r.items), fixed(r.valueImpact, 2),
-                               r.createdBy,    r.status, date(r.createdAt)};
+            return QStringList{r.adjustmentId,
+                               r.reason,
+                               wholeNumber(r.items),
+                               fixed(r.valueImpact, 2),
+                               UserNames::shown(r.createdBy),
+                               r.status,
+                               date(r.createdAt)};
         },
         {ColumnKind::id, ColumnKind::value, ColumnKind::number, ColumnKind::number, ColumnKind::text, ColumnKind::value,
          ColumnKind::date},

@@ -6,6 +6,7 @@
 #include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
+#include "core/localization/user_names.h"
 #include "core/logger/debug_logger.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
@@ -63,7 +64,7 @@ std::vector<ReportTableColumn<SalesReportRow>> salesColumns() {
     add("reports.sales.colDateTime", ReportColumnAlign::left,
         [](const SalesReportRow& r) { return reportTextCell(DateTimeFormat::dateTime(r.createdAt)); });
     add("reports.sales.colCashier", ReportColumnAlign::left,
-        [](const SalesReportRow& r) { return reportTextCell(r.cashier); });
+        [](const SalesReportRow& r) { return reportTextCell(UserNames::shown(r.cashier)); });
     add("reports.sales.colPaymentMethod", ReportColumnAlign::left,
         [](const SalesReportRow& r) { return methodPill(r.paymentMethod); });
     add("reports.sales.colSubtotal", ReportColumnAlign::right,
@@ -133,7 +134,7 @@ QStringList SalesReportScreen::exportHeaders() {
 QStringList SalesReportScreen::rowToExport(const SalesReportRow& row) {
     return {row.invoiceId,
             ReportPrintService::formatDateTime(row.createdAt),
-            row.cashier,
+            UserNames::shown(row.cashier),
             row.paymentMethod,
             ReportExportService::money(row.subtotal),
             ReportExportService::money(row.discount),

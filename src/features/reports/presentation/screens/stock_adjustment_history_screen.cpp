@@ -3,6 +3,7 @@
 #include "core/documents/document_texts.h"
 #include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
+#include "core/localization/user_names.h"
 #include "features/reports/presentation/cubit/stock_adjustment_history_cubit.h"
 #include "features/reports/presentation/screens/report_cells.h"
 #include "features/reports/presentation/screens/report_csv_layouts.h"
@@ -82,7 +83,7 @@ void StockAdjustmentHistoryScreen::render() {
                                     r.valueImpact >= 0 ? &AppThemeColors::success : &AppThemeColors::error);
          }},
         {trKey("stockAdjustments.createdByLabel"), ReportColumnAlign::left, false,
-         [](const StockAdjustmentHistoryRow& r) { return reportTextCell(r.createdBy); }},
+         [](const StockAdjustmentHistoryRow& r) { return reportTextCell(UserNames::shown(r.createdBy)); }},
         {trKey("reports.common.statusLabel"), ReportColumnAlign::center, false,
          [](const StockAdjustmentHistoryRow& r) -> QWidget* { return ReportStatusPill::generic(r.status); }},
         {trKey("reports.stockAdjustmentHistory.colDate"), ReportColumnAlign::left, false,

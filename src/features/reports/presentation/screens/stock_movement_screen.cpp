@@ -3,6 +3,7 @@
 #include "core/documents/document_texts.h"
 #include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
+#include "core/localization/user_names.h"
 #include "features/reports/presentation/cubit/stock_movement_cubit.h"
 #include "features/reports/presentation/screens/report_cells.h"
 #include "features/reports/presentation/screens/report_csv_layouts.h"
@@ -100,7 +101,7 @@ void StockMovementScreen::render() {
         {trKey("reports.stockMovement.colRefId"), ReportColumnAlign::left, false,
          [](const StockMovementRow& r) { return reportTextCell(r.referenceId, &AppThemeColors::primary); }},
         {trKey("reports.stockMovement.colUser"), ReportColumnAlign::left, false,
-         [](const StockMovementRow& r) { return reportTextCell(r.createdBy); }},
+         [](const StockMovementRow& r) { return reportTextCell(UserNames::shown(r.createdBy)); }},
         {trKey("reports.common.reasonLabel"), ReportColumnAlign::left, false,
          [](const StockMovementRow& r) {
              return reportTextCell(Documents::valueText(ReportTexts::textOrDash(r.reason)));

@@ -9,6 +9,7 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/wrap_layout.h"
+#include "features/pos/data/models/sale_number.h"
 #include "features/sale_history/presentation/sales_table/sale_table_columns.h"
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 
@@ -100,7 +101,7 @@ SaleRow::SaleRow(const SaleModel& sale, bool selected, std::function<void()> onT
         label->setToolTipMode(AppLabel::ToolTipMode::whenElided);
         return label;
     };
-    auto* id = text(sale.number.isEmpty() ? sale.saleId : sale.number, AppTextStyles::body().withWeight(700));
+    auto* id = text(pos::saleNumber(sale.saleId, sale.number), AppTextStyles::body().withWeight(700));
     id->setColor(selected ? ThemeColor(&AppThemeColors::primary) : ThemeColor(&AppThemeColors::onSurface));
     auto* date = text(formatSaleDate(sale.createdAt), AppTextStyles::body());
     items_ = text(countText(sale.items.size()), AppTextStyles::body());

@@ -4,6 +4,7 @@
 #include "core/documents/report_export_service.h"
 #include "core/documents/report_print_service.h"
 #include "core/localization/localization.h"
+#include "core/localization/user_names.h"
 #include "core/state/effective_settings.h"
 #include "core/utils/number_text.h"
 #include "core/widgets/app_snack_bar.h"
@@ -20,13 +21,14 @@ namespace SalesHistory {
 
 namespace {
 
-QString statusName(SaleStatus status) {
-    switch (status) {
+// As the history tells them apart: a sale with part of it given back is not simply completed.
+QString statusName(const SaleModel& sale) {
+    switch (sale.status) {
     case SaleStatus::refunded: return QStringLiteral("refunded");
     case SaleStatus::cancelled: return QStringLiteral("cancelled");
     case SaleStatus::completed: break;
     }
-    return QStringLiteral("completed");
+    return sale.isPartRefunded() ? QStringLiteral("partially_refunded") : QStringLiteral("completed");
 }
 
 // The open file of a running export; used by one worker call at a time. A PDF is laid out
@@ -126,11 +128,11 @@ std::vector<ColumnKind> SalesExport::saleKinds() {
 }
 
 QStringList SalesExport::saleRow(const SaleModel& sale, const QString& currency) {
-    return {sale.number.isEmpty() ? sale.saleId : sale.number,
+    return {pos::saleNumber(sale.saleId, sale.number),
             ReportPrintService::formatDateTime(sale.createdAt),
-            sale.cashierName,
+            UserNames::shown(sale.cashierName),
             PaymentMethods::name(sale.paymentMethod),
-            statusName(sale.status),
+            statusName(sale),
             QString::number(sale.items.size()),
             ::quantityText(sale.totalQuantity()),
             ReportExportService::money(sale.subtotal),
@@ -152,7 +154,7 @@ std::vector<ColumnKind> SalesExport::lineKinds() {
 }
 
 QStringList SalesExport::lineRow(const SaleModel& sale, const SaleItemModel& line) {
-    return {sale.number.isEmpty() ? sale.saleId : sale.number,
+    return {pos::saleNumber(sale.saleId, sale.number),
             line.product.name,
             line.product.sku.value_or(QString()),
             ::quantityText(line.quantity),
@@ -175,13 +177,13 @@ std::vector<ColumnKind> SalesExport::printKinds() {
 QStringList SalesExport::printRow(const SaleModel& sale) {
     return {pos::saleNumber(sale.saleId, sale.number),
             ReportPrintService::formatDateTime(sale.createdAt),
-            sale.cashierName,
+            UserNames::shown(sale.cashierName),
             PaymentMethods::name(sale.paymentMethod),
             ReportExportService::money(sale.subtotal),
             ReportExportService::money(sale.discountAmount),
             ReportExportService::money(sale.taxAmount),
             ReportExportService::money(sale.totalAmount),
-            statusName(sale.status)};
+            statusName(sale)};
 }
 
 QCoro::Task<bool> SalesExport::run(QWidget* parent, std::shared_ptr<SaleHistoryDatasource> datasource,

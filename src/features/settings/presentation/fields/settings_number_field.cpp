@@ -1,6 +1,7 @@
 #include "features/settings/presentation/fields/settings_number_field.h"
 
 #include "core/theme/app_decorations.h"
+#include "core/utils/latin_digits.h"
 #include "core/utils/number_text.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
@@ -97,7 +98,7 @@ QString SettingsNumberField::formatValue(double value) {
 
 std::optional<double> SettingsNumberField::parse(const QString& text) {
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
+    const double value = latinDigits(text).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value)) return std::nullopt;
     return value;
 }

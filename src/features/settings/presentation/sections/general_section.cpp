@@ -51,7 +51,8 @@ QList<QVariant> textItems(const QStringList& options) {
 
 namespace {
 
-// Stored options are kept in English; each is shown in the display language.
+// Stored options are kept in English; each is shown in the display language, but a language
+// always in its own name, so a person finds theirs whatever the screen is in.
 QString optionText(const QString& option) {
     static const QHash<QString, const char*> keys{
         {QStringLiteral("English"), "settings.general.options.english"},

@@ -3,6 +3,7 @@
 #include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
+#include "core/localization/user_names.h"
 #include "core/utils/vat.h"
 
 #include <QJsonObject>
@@ -48,9 +49,9 @@ QJsonArray document(const ZReportData& report) {
     lines.append(line("rule"));
     lines.append(line("row", trKey("shifts.z.number"), isolated(report.numberText)));
     lines.append(line("row", trKey("shifts.z.opened"), time(closed.openedAt)));
-    lines.append(line("row", trKey("shifts.z.openedBy"), closed.openedBy));
+    lines.append(line("row", trKey("shifts.z.openedBy"), UserNames::shown(closed.openedBy)));
     if (closed.closedAt) lines.append(line("row", trKey("shifts.z.closed"), time(*closed.closedAt)));
-    lines.append(line("row", trKey("shifts.z.closedBy"), closed.closedBy));
+    lines.append(line("row", trKey("shifts.z.closedBy"), UserNames::shown(closed.closedBy)));
     lines.append(line("rule"));
     lines.append(line("row", trKey("shifts.x.salesCount"), CurrencyFormatter::formatNumber(f.salesCount, 0)));
     lines.append(line("total", trKey("shifts.x.salesAmount"), money(f.salesAmount)));

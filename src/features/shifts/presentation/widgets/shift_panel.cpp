@@ -7,6 +7,7 @@
 #include "core/format/number_input.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
+#include "core/localization/user_names.h"
 #include "core/services/cashier/cashier.h"
 #include "core/state/effective_settings.h"
 #include "core/utils/vat.h"
@@ -377,9 +378,10 @@ void ShiftPanel::refreshCount() {
     const bool working = s.status == ShiftStatus::working;
     const bool mine = s.open && s.open->shift.openedBy == Cashier::current();
     close_->setEnabled(!working && mine && counted && (!blind || countConfirmed_));
-    close_->setToolTip(mine ? QString()
-                            : trKey("shifts.panel.onlyOpener",
-                                    {{QStringLiteral("name"), s.open ? s.open->shift.openedBy : QString()}}));
+    close_->setToolTip(
+        mine ? QString()
+             : trKey("shifts.panel.onlyOpener",
+                     {{QStringLiteral("name"), UserNames::shown(s.open ? s.open->shift.openedBy : QString())}}));
     adminClose_->setEnabled(!working);
     if (!s.open || !counted || !expectedShown()) {
         difference_->setText(QString());
@@ -452,7 +454,7 @@ void ShiftPanel::render() {
     }
     status_->setText(trKey("shifts.panel.openSince",
                            {{QStringLiteral("time"), isolated(DateTimeFormat::dateTime(s.open->shift.openedAt))},
-                            {QStringLiteral("name"), s.open->shift.openedBy}}));
+                            {QStringLiteral("name"), UserNames::shown(s.open->shift.openedBy)}}));
     renderFigures(*s.open);
     refreshCount();
 }

@@ -3,6 +3,7 @@
 #include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
+#include "core/localization/user_names.h"
 #include "core/state/effective_settings.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_card.h"
@@ -54,7 +55,7 @@ void ShiftSummaryCard::setState(const ShiftState& state) {
     status_->setText(
         trKey("shifts.panel.openSince",
               {{QStringLiteral("time"), QChar(0x2068) + DateTimeFormat::dateTime(shift.openedAt) + QChar(0x2069)},
-               {QStringLiteral("name"), shift.openedBy}}));
+               {QStringLiteral("name"), UserNames::shown(shift.openedBy)}}));
     const ShiftFigures& f = state.open->figures;
     const QString amount = EffectiveSettings::current().blindCount
                                ? trKey("shifts.panel.hiddenUntilCounted")

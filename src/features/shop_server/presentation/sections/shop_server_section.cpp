@@ -11,6 +11,7 @@
 #include "core/localization/localization.h"
 #include "core/sync/server_clock.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/latin_digits.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
@@ -244,7 +245,7 @@ ShopServerLink ShopServerSection::typedLink() const {
     ShopServerLink link;
     link.address.host = host_->text();
     bool number = false;
-    const int port = port_->text().trimmed().toInt(&number);
+    const int port = latinDigits(port_->text()).trimmed().toInt(&number);
     link.address.port = number ? port : (port_->text().trimmed().isEmpty() ? 5432 : -1);
     link.address.database = database_->text();
     link.address.user = user_->text();

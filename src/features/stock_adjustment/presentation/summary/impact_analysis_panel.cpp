@@ -1,6 +1,6 @@
 #include "features/stock_adjustment/presentation/summary/impact_analysis_panel.h"
 
-#include "core/format/currency_formatter.h"
+#include "core/format/money_change.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/utils/number_text.h"
@@ -304,13 +304,8 @@ void ImpactAnalysisPanel::render() {
 
     const double impact = adjustment.valuationImpact();
     valuationLabel_->setText(trKey("stockAdjustments.form.valuationImpactTitle"));
-    if (impact >= 0) {
-        valuation_->setText(QLatin1Char('+') + CurrencyFormatter::format(impact));
-        valuation_->setColor(&AppThemeColors::primary);
-    } else {
-        valuation_->setText(QLatin1Char('-') + CurrencyFormatter::format(std::abs(impact)));
-        valuation_->setColor(&AppThemeColors::error);
-    }
+    valuation_->setText(MoneyChange::format(impact));
+    valuation_->setColor(impact >= 0 ? &AppThemeColors::primary : &AppThemeColors::error);
 
     previewTitle_->setText(trKey("stockAdjustments.form.movementPreviewTitle"));
     noAdjustments_->setText(trKey("stockAdjustments.form.noAdjustmentsYet"));

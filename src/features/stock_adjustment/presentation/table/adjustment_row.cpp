@@ -1,6 +1,6 @@
 #include "features/stock_adjustment/presentation/table/adjustment_row.h"
 
-#include "core/format/currency_formatter.h"
+#include "core/format/money_change.h"
 #include "core/localization/localization.h"
 #include "core/theme/app_motion.h"
 #include "core/utils/number_text.h"
@@ -81,11 +81,7 @@ QString currentStockText(double stock, const QString& unitName) {
     return unitName.isEmpty() ? number : number + QLatin1Char(' ') + unitName;
 }
 
-QString inventoryValueText(double valueChange) {
-    if (valueChange > 0) return QLatin1Char('+') + CurrencyFormatter::format(valueChange);
-    if (valueChange < 0) return QLatin1Char('-') + CurrencyFormatter::format(std::abs(valueChange));
-    return CurrencyFormatter::format(0);
-}
+QString inventoryValueText(double valueChange) { return MoneyChange::format(valueChange); }
 
 NewStockWidget::NewStockWidget(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);

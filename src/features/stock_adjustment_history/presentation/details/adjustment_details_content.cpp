@@ -3,6 +3,7 @@
 #include "core/components/desktop_detail_dialog.h"
 #include "core/documents/document_actions.h"
 #include "core/localization/localization.h"
+#include "core/localization/user_names.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/stock_adjustment_history/presentation/details/adjustment_documents.h"
@@ -38,7 +39,7 @@ QList<QWidget*> headerChips(const AdjustmentModel& a) {
     return {new StatusChip(a.status, false),
             new DetailHeaderChip(QStringLiteral("event_outlined"), formatAdjustmentTime(a.createdAt)),
             new DetailHeaderChip(reasonIcon(a.reason.value_or(AdjustmentReason::other)), reasonLabel(a)),
-            new DetailHeaderChip(QStringLiteral("person_outline"), a.createdBy)};
+            new DetailHeaderChip(QStringLiteral("person_outline"), UserNames::shown(a.createdBy))};
 }
 
 QList<QWidget*> sections(const AdjustmentModel& a) {

@@ -4,6 +4,7 @@
 #include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
+#include "core/localization/user_names.h"
 
 namespace AdjustmentHistory::AdjustmentDocuments {
 
@@ -22,7 +23,7 @@ PrintableReport printable(const AdjustmentModel& a) {
                        {trKey("documents.adjustment.date"), DateTimeFormat::dateTime(a.createdAt)},
                        {trKey("documents.adjustment.reason"), Documents::valueText(reasonName(a))},
                        {trKey("documents.adjustment.status"), Documents::valueText(name(a.status))},
-                       {trKey("documents.adjustment.createdBy"), a.createdBy}};
+                       {trKey("documents.adjustment.createdBy"), UserNames::shown(a.createdBy)}};
     auto table = std::make_shared<PrintableTable>();
     table->headers = {trKey("documents.adjustment.product"), trKey("documents.adjustment.sku"),
                       trKey("documents.adjustment.before"), trKey("documents.adjustment.change"),

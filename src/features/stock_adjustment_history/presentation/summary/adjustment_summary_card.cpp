@@ -52,9 +52,8 @@ AdjustmentSummaryCard::AdjustmentSummaryCard(const AdjustmentSummaryModel& s, QW
     const double delta = s.inventoryValueDelta;
     value.valueColor = delta == 0 ? ThemeColor(&AppThemeColors::onBackground)
                                   : ThemeColor(delta < 0 ? &AppThemeColors::error : &AppThemeColors::primary);
-    rows_ << new DesktopDetailFieldRow(
-        trKey("stockAdjustments.inventoryValueDelta"),
-        (delta < 0 ? QStringLiteral("-") : QString()) + CurrencyFormatter::format(std::fabs(delta)), value, this);
+    rows_ << new DesktopDetailFieldRow(trKey("stockAdjustments.inventoryValueDelta"), CurrencyFormatter::format(delta),
+                                       value, this);
     for (int i = 0; i < 3; ++i) column->addWidget(rows_[i]);
     column->addSpacing(8);
     column->addWidget(new Divider(this));

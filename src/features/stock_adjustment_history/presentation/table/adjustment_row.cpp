@@ -2,6 +2,7 @@
 
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
+#include "core/localization/user_names.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_label.h"
 #include "features/stock_adjustment_history/presentation/table/history_table_header.h"
@@ -79,7 +80,7 @@ void AdjustmentRow::setAdjustment(const AdjustmentModel& a, bool selected) {
     quantity_->setColor(figureColor(static_cast<double>(q)));
     value_->setText(formatValueChange(a.totalInventoryValueChange));
     value_->setColor(figureColor(a.totalInventoryValueChange));
-    createdBy_->setText(a.createdBy);
+    createdBy_->setText(UserNames::shown(a.createdBy));
     status_->setStatus(a.status);
     update();
 }

@@ -1,7 +1,7 @@
 #include "features/stock_adjustment_history/presentation/widgets/history_format.h"
 
-#include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
+#include "core/format/money_change.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 
@@ -26,10 +26,7 @@ QString formatUnits(qint64 quantity, bool signedPlus) {
 
 QString formatQuantityChange(qint64 quantity) { return formatUnits(quantity, true); }
 
-QString formatValueChange(double value) {
-    const QString sign = value < 0 ? QStringLiteral("-") : (value > 0 ? QStringLiteral("+") : QString());
-    return sign + CurrencyFormatter::format(std::fabs(value));
-}
+QString formatValueChange(double value) { return MoneyChange::format(value); }
 
 QString reasonIcon(AdjustmentReason reason) {
     switch (reason) {

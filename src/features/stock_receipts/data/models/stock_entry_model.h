@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/format/record_number.h"
 #include "features/product/domain/entities/product_ref.h"
 #include "features/product/domain/entities/supplier_ref.h"
 
@@ -48,8 +49,8 @@ struct StockEntryModel {
     std::optional<QString> purchaseOrderId{};  // the purchase order it received, written once with it
 
     double totalQuantity() const;
-    // The till's number where the receipt has one, else its id.
-    QString shownNumber() const { return number && !number->isEmpty() ? *number : id; }
+    // The till's number where the receipt has one, else the short number of its id.
+    QString shownNumber() const { return RecordNumber::shown(id, number.value_or(QString())); }
     double totalCost() const;
 
     // The header of a joined receipt row: status verified, no lines yet.

@@ -90,12 +90,12 @@ QList<QWidget*> StockEntryDetailContent::headerChips(const StockEntryModel& entr
 QList<QWidget*> StockEntryDetailContent::sections(const StockEntryModel& entry) {
     QList<QWidget*> sections;
     sections << new DesktopDetailCard(
-        QStringLiteral("info_outline"), QStringLiteral("Receipt Information"),
-        {new DesktopDetailFieldRow(QStringLiteral("Receipt ID"), entry.id,
+        QStringLiteral("info_outline"), trKey("stockReceipts.details.information"),
+        {new DesktopDetailFieldRow(trKey("stockReceipts.colReceiptId"), entry.shownNumber(),
                                    DesktopDetailFieldRow::Options{true, true, false, std::nullopt}),
-         new DesktopDetailFieldRow(QStringLiteral("Supplier"), supplierText(entry)),
-         new DesktopDetailFieldRow(QStringLiteral("Receipt Date"), formatDate(entry.receiptDate, false)),
-         new DesktopDetailFieldRow(QStringLiteral("Status"), statusLabel(statusOf(entry)))});
+         new DesktopDetailFieldRow(trKey("stockReceipts.colSupplier"), supplierText(entry)),
+         new DesktopDetailFieldRow(trKey("stockReceipts.details.receiptDate"), formatDate(entry.receiptDate, false)),
+         new DesktopDetailFieldRow(trKey("stockReceipts.colStatus"), statusLabel(statusOf(entry)))});
     sections << new DesktopDetailCard(QStringLiteral("list"), trKey("stockReceipts.linesLabel"),
                                       {new StockEntryLinesTable(entry.lines)});
     sections << new DesktopDetailCard(
@@ -106,9 +106,9 @@ QList<QWidget*> StockEntryDetailContent::sections(const StockEntryModel& entry) 
                                    DesktopDetailFieldRow::Options{true, false, true, std::nullopt})});
     if (entry.note && !entry.note->isEmpty()) sections << new ProductNotesCard(*entry.note);
     sections << new DesktopDetailCard(
-        QStringLiteral("history"), QStringLiteral("Record"),
-        {new DesktopDetailFieldRow(QStringLiteral("Created"), formatDate(entry.createdAt, true)),
-         new DesktopDetailFieldRow(QStringLiteral("Last Updated"), formatDate(entry.updatedAt, true))});
+        QStringLiteral("history"), trKey("stockReceipts.details.record"),
+        {new DesktopDetailFieldRow(trKey("stockReceipts.details.created"), formatDate(entry.createdAt, true)),
+         new DesktopDetailFieldRow(trKey("stockReceipts.details.updated"), formatDate(entry.updatedAt, true))});
     return sections;
 }
 
