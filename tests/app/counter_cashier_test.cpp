@@ -54,7 +54,7 @@ TEST_F(CounterCashierTest, TheCounterAndTheHistoryPrintOneReceiptNamingTheCashie
         const char* locale;
         const char* shownCashier;
     };
-    for (const Case& c : {Case{"en", "Admin"}, Case{"ar", "المدير"}}) {
+    for (const Case& c : {Case{"en", "Shop owner"}, Case{"ar", "صاحب المتجر"}}) {
         SCOPED_TRACE(c.locale);
         Localization::instance().setLocale(QString::fromLatin1(c.locale));
         openPage();

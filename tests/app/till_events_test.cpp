@@ -440,7 +440,7 @@ TEST_F(TillEvents, TheTillsNumbersAreWhatTheHistoryReceiptsListsAndExportsShow) 
     EXPECT_EQ(old.number, QString());
     EXPECT_EQ(SalesHistory::SalesExport::saleRow(sale, QStringLiteral("EGP")).front(), QStringLiteral("T2-000001"));
     EXPECT_EQ(SalesHistory::SalesExport::printRow(sale).front(), QStringLiteral("T2-000001"));
-    EXPECT_EQ(SalesHistory::SalesExport::saleRow(old, QStringLiteral("EGP")).front(), QStringLiteral("old-sale"));
+    EXPECT_EQ(SalesHistory::SalesExport::saleRow(old, QStringLiteral("EGP")).front(), QStringLiteral("OLDSALE"));
     EXPECT_EQ(SalesHistory::SalesExport::printRow(old).front(), QStringLiteral("OLDSALE"));
     pos::ReceiptSale receipt;
     receipt.id = sale.saleId;

@@ -59,8 +59,8 @@ QList<LayoutCase> cases() {
              QStringLiteral("reports.inventoryValuation.colCostPerUnit"),
              QStringLiteral("reports.inventoryValuation.colTotalValueExport"),
              QStringLiteral("reports.common.statusLabel")},
-            {{"SKU-1", "Tea, green", "8", "2.50", "19.00", "low"},
-             {"", "Cup", "3", "0.13", "0.31", "healthy"},
+            {{"SKU-1", "Tea, green", "7.6", "2.50", "19.00", "low"},
+             {"", "Cup", "2.5", "0.13", "0.31", "healthy"},
              {"S-3", "Jar", "0", "4.00", "0.00", "out"}}),
         layoutCase<LowStockRow>(
             QStringLiteral("low stock"), ReportCsvLayouts::lowStock(),
@@ -71,7 +71,7 @@ QList<LayoutCase> cases() {
              QStringLiteral("reports.lowStock.colCurrentStock"), QStringLiteral("reports.lowStock.colMinimumStock"),
              QStringLiteral("reports.common.supplierColumnLabel"),
              QStringLiteral("reports.lowStock.colLastStockEntry")},
-            {{"Milk", "Dairy", "2", "5", "Acme", "2025-03-03"}, {"Salt", "Pantry", "1", "3", "-", "-"}}),
+            {{"Milk", "Dairy", "2.4", "5", "Acme", "2025-03-03"}, {"Salt", "Pantry", "1", "3", "-", "-"}}),
         layoutCase<OutOfStockRow>(
             QStringLiteral("out of stock"), ReportCsvLayouts::outOfStock(),
             {{QStringLiteral("Soap"), QStringLiteral("Home"), std::nullopt, std::nullopt, std::nullopt},
@@ -97,9 +97,9 @@ QList<LayoutCase> cases() {
              QStringLiteral("reports.stockMovement.colQty"), QStringLiteral("reports.stockMovement.colRefId"),
              QStringLiteral("reports.stockMovement.colUser"), QStringLiteral("reports.common.reasonLabel")},
             {{"2025-03-03 09:05", "SKU-1", "purchase", "+5", "R-1", "Ali", "Delivery"},
-             {"2025-03-03 09:05", "SKU-2", "sale", "-2", "S-1", "", "-"},
+             {"2025-03-03 09:05", "SKU-2", "sale", "-2", "S-1", "Shop owner", "-"},
              {"2025-03-03 09:05", "", "adjustment", "0", "A-1", "Sara", "Count"},
-             {"2025-03-03 09:05", "SKU-3", "adjustment", "+3", "A-2", "", "-"}}),
+             {"2025-03-03 09:05", "SKU-3", "adjustment", "+2.6", "A-2", "Shop owner", "-"}}),
         layoutCase<SupplierPurchasesRow>(
             QStringLiteral("supplier purchases"), ReportCsvLayouts::supplierPurchases(),
             {{QStringLiteral("Acme"), 3, 12, 1234.5, kMarch3}, {QStringLiteral("Beta"), 0, 0, 0, std::nullopt}},

@@ -57,9 +57,9 @@ TEST_F(StockMovementScreenTest, LedgerSignsAndColoursQuantitiesAndDashesMissingR
         const char* reason;
     };
     const Case table[] = {
-        {"E-1", "+5", colors.success, "-"},      // a receipt line without a note
-        {"S-1", "-2", colors.error, "-"},        // a sale line
-        {"A-1", "+3", colors.success, "Found"},  // 2.6 rounds to 3
+        {"E-1", "+5", colors.success, "-"},        // a receipt line without a note
+        {"S-1", "-2", colors.error, "-"},          // a sale line
+        {"A-1", "+2.6", colors.success, "Found"},  // a weighed 2.6 is not 3
         {"E-2", "+3", colors.success, "Weekly delivery"},
     };
     // The sale ten days ago is outside; the draft and the rejected adjustment moved no stock.

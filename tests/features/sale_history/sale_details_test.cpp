@@ -64,11 +64,11 @@ TEST(SaleDetails, LabelsAndTheDefaultCashierSpeakTheDisplayLanguage) {
         QStringList labels;
         QString cashier;
     } cases[] = {
-        {"en", {"Sale ID", "Date and time", "Cashier", "Payment method"}, "Admin"},
+        {"en", {"Sale ID", "Date and time", "Cashier", "Payment method"}, "Shop owner"},
         {"ar",
          {QString::fromUtf8("رقم البيع"), QString::fromUtf8("التاريخ والوقت"), QString::fromUtf8("الكاشير"),
           QString::fromUtf8("طريقة الدفع")},
-         QString::fromUtf8("المدير")},
+         QString::fromUtf8("صاحب المتجر")},
     };
     for (const auto& c : cases) {
         Localization::instance().setLocale(QString::fromLatin1(c.locale));

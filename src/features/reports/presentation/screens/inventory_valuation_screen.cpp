@@ -2,6 +2,7 @@
 
 #include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
+#include "core/utils/number_text.h"
 #include "features/reports/data/datasources/inventory_valuation_local_datasource.h"
 #include "features/reports/presentation/cubit/inventory_valuation_cubit.h"
 #include "features/reports/presentation/screens/report_cells.h"
@@ -134,7 +135,7 @@ void InventoryValuationScreen::render() {
         {trKey("reports.inventoryValuation.colProductName"), ReportColumnAlign::left, false,
          [](const InventoryValuationRow& r) { return reportTextCell(r.productName); }},
         {trKey("reports.inventoryValuation.colStock"), ReportColumnAlign::right, true,
-         [](const InventoryValuationRow& r) { return figureCell(ReportTexts::fixed(r.currentStock, 0)); }},
+         [](const InventoryValuationRow& r) { return figureCell(quantityText(r.currentStock)); }},
         {trKey("reports.inventoryValuation.colCostPerUnit"), ReportColumnAlign::right, true,
          [](const InventoryValuationRow& r) { return maskedMoneyCell(r.costPrice, false); }},
         {trKey("reports.inventoryValuation.colTotalVal"), ReportColumnAlign::right, true,

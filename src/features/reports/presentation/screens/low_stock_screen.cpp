@@ -1,6 +1,7 @@
 #include "features/reports/presentation/screens/low_stock_screen.h"
 
 #include "core/state/effective_settings.h"
+#include "core/utils/number_text.h"
 #include "features/reports/presentation/screens/report_value_texts.h"
 
 namespace reports {
@@ -31,11 +32,11 @@ std::vector<ReportTableColumn<LowStockRow>> LowStockScreen::columns() const {
          [](const LowStockRow& r) {
              // At or below the critical threshold of the inventory settings: critical.
              const bool critical = r.currentStock <= EffectiveSettings::current().criticalStockThreshold;
-             return figureCell(ReportTexts::fixed(r.currentStock, 0),
+             return figureCell(quantityText(r.currentStock),
                                critical ? &AppThemeColors::error : &AppThemeColors::warning, true);
          }},
         {trKey("reports.lowStock.colMinimumStock"), ReportColumnAlign::right, false,
-         [](const LowStockRow& r) { return figureCell(ReportTexts::fixed(r.minStock, 0)); }},
+         [](const LowStockRow& r) { return figureCell(quantityText(r.minStock)); }},
         {trKey("reports.common.supplierColumnLabel"), ReportColumnAlign::left, false,
          [](const LowStockRow& r) { return reportTextCell(ReportTexts::textOrDash(r.supplierName)); }},
         {trKey("reports.lowStock.colLastStockEntry"), ReportColumnAlign::left, false,

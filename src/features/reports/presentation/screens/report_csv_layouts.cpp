@@ -2,6 +2,7 @@
 
 #include "core/localization/localization.h"
 #include "core/localization/user_names.h"
+#include "core/utils/number_text.h"
 #include "features/reports/data/models/inventory_valuation_model.h"
 #include "features/reports/data/models/low_stock_model.h"
 #include "features/reports/data/models/out_of_stock_model.h"
@@ -57,7 +58,7 @@ const ReportCsvLayout<InventoryValuationRow>& inventoryValuation() {
         [](const InventoryValuationRow& r) {
             return QStringList{r.sku,
                                r.productName,
-                               fixed(r.currentStock, 0),
+                               quantityText(r.currentStock),
                                fixed(r.costPrice, 2),
                                fixed(r.value, 2),
                                stockStatusName(r.status)};
@@ -77,8 +78,8 @@ const ReportCsvLayout<LowStockRow>& lowStock() {
         [](const LowStockRow& r) {
             return QStringList{r.productName,
                                r.categoryName,
-                               fixed(r.currentStock, 0),
-                               fixed(r.minStock, 0),
+                               quantityText(r.currentStock),
+                               quantityText(r.minStock),
                                textOrDash(r.supplierName),
                                dateOrDash(r.lastEntryDate)};
         },

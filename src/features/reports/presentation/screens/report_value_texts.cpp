@@ -2,6 +2,7 @@
 
 #include "core/documents/report_export_service.h"
 #include "core/format/date_time_format.h"
+#include "core/utils/number_text.h"
 
 #include <QLocale>
 
@@ -32,7 +33,8 @@ QString textOrDash(const std::optional<QString>& text) {
 }
 
 QString signedQuantity(double quantity) {
-    const QString text = fixed(quantity, 0);
+    // Weighed goods move by fractions: 2.6 kg is not 3.
+    const QString text = quantityText(quantity);
     return quantity > 0 ? QLatin1Char('+') + text : text;
 }
 
