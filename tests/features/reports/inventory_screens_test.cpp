@@ -71,13 +71,13 @@ TEST_F(InventoryScreensTest, MissingSuppliersDatesAndSalesShowDashesAndTheNeverL
     seedShop();
     LowStockScreen* low = openLowStock();
     ASSERT_TRUE(TestEnv::waitUntil([&] { return answered(low); }));
-    // Salt was never received; milk came from Acme; 2.6 in stock shows as 3.
+    // Salt was never received; milk came from Acme; 2.6 in stock shows as 2.6.
     EXPECT_EQ(rowTexts<LowStockRow>(low->table(), [](const LowStockRow& r) { return r.productName == "Salt"; }),
               (QStringList{"Salt", "Pantry", "1", "3", "-", "-"}));
     const QStringList milk =
         rowTexts<LowStockRow>(low->table(), [](const LowStockRow& r) { return r.productName == "Milk"; });
     ASSERT_EQ(milk.size(), 6);
-    EXPECT_EQ(milk.mid(0, 5), (QStringList{"Milk", "Dairy", "3", "5", "Acme Foods"}));
+    EXPECT_EQ(milk.mid(0, 5), (QStringList{"Milk", "Dairy", "2.6", "5", "Acme Foods"}));
     EXPECT_EQ(milk[5], QDateTime::currentDateTime().addSecs(-48 * 3600).toString(QStringLiteral("dd/MM/yyyy")));
 
     OutOfStockScreen* out = openOutOfStock();

@@ -200,6 +200,7 @@ TEST(ReportValueTexts, SignedQuantityMarksOnlyPositiveMovements) {
     EXPECT_EQ(ReportTexts::signedQuantity(5), QStringLiteral("+5"));
     EXPECT_EQ(ReportTexts::signedQuantity(-2), QStringLiteral("-2"));
     EXPECT_EQ(ReportTexts::signedQuantity(0), QStringLiteral("0"));
-    EXPECT_EQ(ReportTexts::signedQuantity(2.6), QStringLiteral("+3"));
-    EXPECT_EQ(ReportTexts::signedQuantity(-2.6), QStringLiteral("-3"));
+    // Weighed goods keep their fraction.
+    EXPECT_EQ(ReportTexts::signedQuantity(2.6), QStringLiteral("+2.6"));
+    EXPECT_EQ(ReportTexts::signedQuantity(-2.6), QStringLiteral("-2.6"));
 }
