@@ -107,17 +107,21 @@ void paint(QPainter& painter, const QRectF& box, const QString& code) {
     const QSizeF drawn = symbol.size * scale;
     const QPointF origin(box.center().x() - drawn.width() / 2, box.center().y() - drawn.height() / 2);
 
+    paintSymbol(painter, symbol, origin, scale);
+}
+
+void paintSymbol(QPainter& painter, const Symbol& symbol, const QPointF& origin, double module) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(QRectF(origin, drawn), Qt::white);
+    painter.fillRect(QRectF(origin, symbol.size * module), Qt::white);
     painter.translate(origin);
-    painter.scale(scale, scale);
+    painter.scale(module, module);
     for (const QRectF& bar : symbol.bars) painter.fillRect(bar, Qt::black);
     painter.setPen(Qt::black);
     for (const Symbol::Text& text : symbol.texts) {
         // Drawn at a whole pixel size and scaled down, so the size keeps its fraction.
         constexpr int kPixels = 40;
-        QFont font = PdfTypedText::documentFont(kPixels);
+        const QFont font = PdfTypedText::documentFont(kPixels);
         painter.save();
         painter.translate(text.anchor);
         const double factor = text.size / kPixels;

@@ -42,5 +42,7 @@ Symbol encode(const QString& code, double barHeight = 50, std::optional<Symbolog
 // Draws the symbol centred in `box`, as wide as fits: the bars stretched to fill the box's
 // height, the texts at their size. White behind it.
 void paint(QPainter& painter, const QRectF& box, const QString& code);
+// Draws `symbol` with its top left at `origin`, one module `module` long, white behind it.
+void paintSymbol(QPainter& painter, const Symbol& symbol, const QPointF& origin, double module);
 
 }  // namespace Barcode

@@ -1,8 +1,7 @@
 #include "features/labels/presentation/document/label_barcode.h"
 
-#include "core/documents/pdf_typed_text.h"
+#include "core/documents/barcode.h"
 
-#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -104,30 +103,7 @@ void paint(QPainter& painter, const QRectF& box, const QString& code, const Plac
     const QPointF origin(std::round((box.center().x() - drawn.width() / 2) / dot) * dot,
                          box.top() + std::max(0.0, (box.height() - drawn.height()) / 2));
 
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(QRectF(origin, drawn), Qt::white);
-    painter.translate(origin);
-    painter.scale(module, module);
-    for (const QRectF& bar : symbol.bars) painter.fillRect(bar, Qt::black);
-    painter.setPen(Qt::black);
-    for (const Barcode::Symbol::Text& text : symbol.texts) {
-        // Drawn at a whole pixel size and scaled down, so the size keeps its fraction.
-        constexpr int kPixels = 40;
-        const QFont font = PdfTypedText::documentFont(kPixels);
-        painter.save();
-        painter.translate(text.anchor);
-        const double factor = text.size / kPixels;
-        painter.scale(factor, factor);
-        painter.setFont(font);
-        const double width = QFontMetricsF(font).horizontalAdvance(text.text);
-        double x = 0;
-        if (text.align == Qt::AlignHCenter) x = -width / 2;
-        if (text.align == Qt::AlignRight) x = -width;
-        painter.drawText(QPointF(x, 0), text.text);
-        painter.restore();
-    }
-    painter.restore();
+    Barcode::paintSymbol(painter, symbol, origin, module);
 }
 
 }  // namespace labels::LabelBarcode
