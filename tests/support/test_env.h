@@ -49,9 +49,10 @@ bool waitFor(const std::function<bool()>& pred);
 void waitForBackgroundWork();
 
 // Runs a task to completion on this thread's event loop and answers its result,
-// rethrowing its exception.
+// rethrowing its exception. A task known to be long (a pass over a whole history under the
+// sanitizers) is given more than the hung-test limit.
 template <typename T>
-T wait(QCoro::Task<T> task) {
+T wait(QCoro::Task<T> task, int timeoutMs = kHungTestMs) {
     std::exception_ptr error;
     bool done = false;
     std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
@@ -68,7 +69,7 @@ T wait(QCoro::Task<T> task) {
         done = true;
     };
     runner();
-    waitUntil([&] { return done; });
+    waitUntil([&] { return done; }, timeoutMs);
     if (!done) throw std::runtime_error("TestEnv::wait: timed out");
     if (error) std::rethrow_exception(error);
     if constexpr (!std::is_void_v<T>) return std::move(*result);

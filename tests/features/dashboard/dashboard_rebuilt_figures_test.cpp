@@ -22,6 +22,10 @@ using namespace Dashboard;
 
 namespace {
 
+// A pass over the whole history of this shop, under the sanitizers and beside busy builds,
+// can take longer than a hung test would.
+constexpr int kWholePassMs = 240000;
+
 struct Product {
     const char* id;
     double cost;
@@ -148,11 +152,11 @@ protected:
 };
 
 TEST_F(DashboardRebuiltFigures, AnIdleMomentRepairsOldAndNewFiguresAndThePageShowsThemWithoutRefresh) {
-    expectRepairedOnScreen([](KeptTotalsWatch& watch) { return TestEnv::wait(watch.whenIdle()); });
+    expectRepairedOnScreen([](KeptTotalsWatch& watch) { return TestEnv::wait(watch.whenIdle(), kWholePassMs); });
 }
 
 TEST_F(DashboardRebuiltFigures, TheStartPassRepairsOldAndNewFiguresAndThePageShowsThemWithoutRefresh) {
-    expectRepairedOnScreen([](KeptTotalsWatch& watch) { return TestEnv::wait(watch.afterStart()); });
+    expectRepairedOnScreen([](KeptTotalsWatch& watch) { return TestEnv::wait(watch.afterStart(), kWholePassMs); });
 }
 
 }  // namespace
