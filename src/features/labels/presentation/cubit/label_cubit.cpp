@@ -3,7 +3,10 @@
 #include "core/state/settled.h"
 #include "features/labels/data/datasources/label_datasource.h"
 
+#include <QHash>
+
 #include <algorithm>
+#include <utility>
 
 namespace labels {
 
@@ -61,42 +64,27 @@ QCoro::Task<> LabelCubit::load(QList<LabelRequest> requests) {
 }
 
 QCoro::Task<> LabelCubit::add(QString productId) {
-    auto alive = lifeGuard();
     for (std::size_t i = 0; i < state().lines.size(); ++i) {
         if (state().lines[i].item.productId != productId) continue;
         setCount(int(i), state().lines[i].count + 1);
         co_return;
     }
-    auto reading = settled(datasource_->items({productId}));
-    const ApiResult<std::vector<LabelItem>> result = co_await reading;
-    if (!*alive) co_return;
-    LabelState next = state();
-    if (result.isFailure()) {
-        next.failed = LabelState::Failed::reading;
-        next.error = result.error().message;
-        emit(next);
-        co_return;
-    }
-    next.error.clear();
-    next.failed = LabelState::Failed::none;
-    // Another add of the product may have listed it while this one read it: one more label.
-    for (const LabelItem& item : result.data()) {
-        const auto listed = std::find_if(next.lines.begin(), next.lines.end(),
-                                         [&](const LabelLine& l) { return l.item.productId == item.productId; });
-        if (listed == next.lines.end())
-            next.lines.push_back({item, 1});
-        else
-            listed->count = std::min(listed->count + 1, kMostPerProduct);
-    }
-    next.status = LabelState::Status::ready;
-    emit(next);
+    // Another add of the product may list it while this one reads it: then one more label.
+    QList<LabelRequest> one;
+    one.append(LabelRequest{productId, 1});
+    co_await addAll(std::move(one));
 }
 
 QCoro::Task<> LabelCubit::addAll(QList<LabelRequest> requests) {
     auto alive = lifeGuard();
+    // A category may hold thousands of products: counted by id, not by a search per product.
     QStringList ids;
-    for (const LabelRequest& request : requests)
-        if (!ids.contains(request.productId)) ids << request.productId;
+    QHash<QString, int> counts;
+    for (const LabelRequest& request : requests) {
+        const auto known = counts.constFind(request.productId);
+        if (known == counts.constEnd()) ids << request.productId;
+        counts[request.productId] += request.count;
+    }
     if (ids.isEmpty()) co_return;
     auto reading = settled(datasource_->items(ids));
     const ApiResult<std::vector<LabelItem>> result = co_await reading;
@@ -110,16 +98,18 @@ QCoro::Task<> LabelCubit::addAll(QList<LabelRequest> requests) {
     }
     next.error.clear();
     next.failed = LabelState::Failed::none;
+    QHash<QString, std::size_t> listed;
+    for (std::size_t i = 0; i < next.lines.size(); ++i) listed.insert(next.lines[i].item.productId, i);
     for (const LabelItem& item : result.data()) {
-        int count = 0;
-        for (const LabelRequest& request : requests)
-            if (request.productId == item.productId) count += request.count;
-        const auto listed = std::find_if(next.lines.begin(), next.lines.end(),
-                                         [&](const LabelLine& l) { return l.item.productId == item.productId; });
-        if (listed == next.lines.end())
+        const int count = counts.value(item.productId);
+        const auto at = listed.constFind(item.productId);
+        if (at == listed.constEnd()) {
+            listed.insert(item.productId, next.lines.size());
             next.lines.push_back({item, std::clamp(count, 0, kMostPerProduct)});
-        else
-            listed->count = std::clamp(listed->count + count, 0, kMostPerProduct);
+        } else {
+            LabelLine& line = next.lines[*at];
+            line.count = std::clamp(line.count + count, 0, kMostPerProduct);
+        }
     }
     next.status = LabelState::Status::ready;
     emit(next);
