@@ -48,7 +48,17 @@ PostgresTestServer::PostgresTestServer() : binFolder_(findBinFolder()) {
     if (!mkdtemp(pattern.data())) throw std::runtime_error("PostgresTestServer: cannot make a folder");
     folder_ = QFile::decodeName(pattern);
     dataFolder_ = folder_ + QStringLiteral("/data");
+    // A cluster that never started still takes tens of megabytes: a disk that filled up
+    // during a run must not keep filling with the tries that failed.
+    try {
+        setUp();
+    } catch (...) {
+        QDir(folder_).removeRecursively();
+        throw;
+    }
+}
 
+void PostgresTestServer::setUp() {
     const QString passwordFile = folder_ + QStringLiteral("/admin-password");
     {
         QFile file(passwordFile);

@@ -51,6 +51,7 @@ public:
                                                   const QString& password) const;
 
 private:
+    void setUp();
     void runTool(const QString& tool, const QStringList& arguments, bool asServerUser) const;
 
     QString binFolder_;
