@@ -113,10 +113,10 @@ QString searchText(Operation op) {
     return QStringLiteral("a");
 }
 
-template <typename Cubit, typename DataSource>
+template <typename Cubit, typename Datasource>
 std::function<std::function<void(Operation, ReportDateRange)>(std::shared_ptr<DatabaseService>)> holderOf() {
     return [](std::shared_ptr<DatabaseService> service) {
-        auto cubit = std::make_shared<Cubit>(std::make_shared<DataSource>(std::move(service)));
+        auto cubit = std::make_shared<Cubit>(std::make_shared<Datasource>(std::move(service)));
         // A load with the period and no search: choosing the period or clearing the search is
         // that load when one of them has to change.
         return [cubit](Operation op, ReportDateRange range) {
@@ -159,15 +159,15 @@ std::function<std::function<void(Operation, ReportDateRange)>(std::shared_ptr<Da
 
 const std::vector<Report>& reportList() {
     static const std::vector<Report> list{
-        {"sales", holderOf<SalesReportCubit, SalesReportLocalDataSource>()},
-        {"profit", holderOf<ProfitReportCubit, ProfitReportLocalDataSource>()},
-        {"inventoryValuation", holderOf<InventoryValuationCubit, InventoryValuationLocalDataSource>()},
-        {"lowStock", holderOf<LowStockCubit, LowStockLocalDataSource>()},
-        {"outOfStock", holderOf<OutOfStockCubit, OutOfStockLocalDataSource>()},
-        {"stockMovement", holderOf<StockMovementCubit, StockMovementLocalDataSource>()},
-        {"supplierPurchases", holderOf<SupplierPurchasesCubit, SupplierPurchasesLocalDataSource>()},
+        {"sales", holderOf<SalesReportCubit, SalesReportLocalDatasource>()},
+        {"profit", holderOf<ProfitReportCubit, ProfitReportLocalDatasource>()},
+        {"inventoryValuation", holderOf<InventoryValuationCubit, InventoryValuationLocalDatasource>()},
+        {"lowStock", holderOf<LowStockCubit, LowStockLocalDatasource>()},
+        {"outOfStock", holderOf<OutOfStockCubit, OutOfStockLocalDatasource>()},
+        {"stockMovement", holderOf<StockMovementCubit, StockMovementLocalDatasource>()},
+        {"supplierPurchases", holderOf<SupplierPurchasesCubit, SupplierPurchasesLocalDatasource>()},
         {"stockAdjustmentHistory",
-         holderOf<StockAdjustmentHistoryCubit, ReportsStockAdjustmentHistoryLocalDataSource>()},
+         holderOf<StockAdjustmentHistoryCubit, ReportsStockAdjustmentHistoryLocalDatasource>()},
     };
     return list;
 }

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         if (!waited(service->run([s = service.get()](SQLite::Database&) { return s->keptTotalsUsable(); })))
             throw std::runtime_error("the kept totals cannot be read");
         SaleHistoryDatasource history(service);
-        StockMovementLocalDataSource movement(service);
+        StockMovementLocalDatasource movement(service);
         BenchFloor::Replay floor(path);
 
         std::vector<Case> cases;
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
             cases.push_back({std::string("stockMovement/") + text,
                              [&movement, filters] {
                                  const StockMovementData page = waited(movement.fetch(
-                                     filters, 1, std::nullopt, StockMovementLocalDataSource::Reading::pageFirst));
+                                     filters, 1, std::nullopt, StockMovementLocalDatasource::Reading::pageFirst));
                                  if (page.figuresPending) waited(movement.fetchFigures(filters));
                              },
                              {}});

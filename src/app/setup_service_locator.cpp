@@ -261,25 +261,25 @@ QCoro::Task<> setupServiceLocator() {
     });
 
     // Reports: one data source per report; the screens build the holders over it.
-    sl.registerLazySingleton<reports::SalesReportLocalDataSource>(
-        [] { return std::make_shared<reports::SalesReportLocalDataSource>(serviceLocator().get<DatabaseService>()); });
-    sl.registerLazySingleton<reports::ProfitReportLocalDataSource>(
-        [] { return std::make_shared<reports::ProfitReportLocalDataSource>(serviceLocator().get<DatabaseService>()); });
-    sl.registerLazySingleton<reports::InventoryValuationLocalDataSource>([] {
-        return std::make_shared<reports::InventoryValuationLocalDataSource>(serviceLocator().get<DatabaseService>());
+    sl.registerLazySingleton<reports::SalesReportLocalDatasource>(
+        [] { return std::make_shared<reports::SalesReportLocalDatasource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<reports::ProfitReportLocalDatasource>(
+        [] { return std::make_shared<reports::ProfitReportLocalDatasource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<reports::InventoryValuationLocalDatasource>([] {
+        return std::make_shared<reports::InventoryValuationLocalDatasource>(serviceLocator().get<DatabaseService>());
     });
-    sl.registerLazySingleton<reports::LowStockLocalDataSource>(
-        [] { return std::make_shared<reports::LowStockLocalDataSource>(serviceLocator().get<DatabaseService>()); });
-    sl.registerLazySingleton<reports::OutOfStockLocalDataSource>(
-        [] { return std::make_shared<reports::OutOfStockLocalDataSource>(serviceLocator().get<DatabaseService>()); });
-    sl.registerLazySingleton<reports::StockMovementLocalDataSource>([] {
-        return std::make_shared<reports::StockMovementLocalDataSource>(serviceLocator().get<DatabaseService>());
+    sl.registerLazySingleton<reports::LowStockLocalDatasource>(
+        [] { return std::make_shared<reports::LowStockLocalDatasource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<reports::OutOfStockLocalDatasource>(
+        [] { return std::make_shared<reports::OutOfStockLocalDatasource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<reports::StockMovementLocalDatasource>([] {
+        return std::make_shared<reports::StockMovementLocalDatasource>(serviceLocator().get<DatabaseService>());
     });
-    sl.registerLazySingleton<reports::SupplierPurchasesLocalDataSource>([] {
-        return std::make_shared<reports::SupplierPurchasesLocalDataSource>(serviceLocator().get<DatabaseService>());
+    sl.registerLazySingleton<reports::SupplierPurchasesLocalDatasource>([] {
+        return std::make_shared<reports::SupplierPurchasesLocalDatasource>(serviceLocator().get<DatabaseService>());
     });
-    sl.registerLazySingleton<reports::ReportsStockAdjustmentHistoryLocalDataSource>([] {
-        return std::make_shared<reports::ReportsStockAdjustmentHistoryLocalDataSource>(
+    sl.registerLazySingleton<reports::ReportsStockAdjustmentHistoryLocalDatasource>([] {
+        return std::make_shared<reports::ReportsStockAdjustmentHistoryLocalDatasource>(
             serviceLocator().get<DatabaseService>());
     });
 
@@ -297,9 +297,9 @@ QCoro::Task<> setupServiceLocator() {
 
     // The account session: one data source and repository for the process; the root view
     // takes the one AuthCubit from the factory. Sign-out also forgets the cached organisation.
-    sl.registerLazySingleton<auth::AuthRemoteDataSource>([] { return std::make_shared<auth::AuthRemoteDataSource>(); });
+    sl.registerLazySingleton<auth::AuthRemoteDatasource>([] { return std::make_shared<auth::AuthRemoteDatasource>(); });
     sl.registerLazySingleton<auth::AuthRepository>(
-        [] { return std::make_shared<auth::AuthRepository>(serviceLocator().get<auth::AuthRemoteDataSource>()); });
+        [] { return std::make_shared<auth::AuthRepository>(serviceLocator().get<auth::AuthRemoteDatasource>()); });
     sl.registerFactory<auth::AuthCubit>([] {
         auto preferences = serviceLocator().get<SettingsPreferencesService>();
         auth::AuthLocalCache cache{[preferences] { preferences->clearActiveOrganization(); },
@@ -309,10 +309,10 @@ QCoro::Task<> setupServiceLocator() {
 
     // Organisation bootstrap and update check: one state holder per gate, the update
     // check's published row kept by its repository for the whole process.
-    sl.registerLazySingleton<OrganizationRemoteDataSource>(
-        [] { return std::make_shared<OrganizationRemoteDataSource>(); });
+    sl.registerLazySingleton<OrganizationRemoteDatasource>(
+        [] { return std::make_shared<OrganizationRemoteDatasource>(); });
     sl.registerLazySingleton<OrganizationRepository>(
-        [] { return std::make_shared<OrganizationRepository>(serviceLocator().get<OrganizationRemoteDataSource>()); });
+        [] { return std::make_shared<OrganizationRepository>(serviceLocator().get<OrganizationRemoteDatasource>()); });
     sl.registerFactory<OrganizationCubit>([] {
         return std::make_shared<OrganizationCubit>(serviceLocator().get<SettingsPreferencesService>(),
                                                    serviceLocator().get<OrganizationRepository>());

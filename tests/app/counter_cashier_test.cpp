@@ -69,7 +69,7 @@ TEST_F(CounterCashierTest, TheCounterAndTheHistoryPrintOneReceiptNamingTheCashie
 
         // Stored plain, whatever the language: nobody signed in and no local profile here.
         EXPECT_EQ(database.scalar("SELECT cashier_name FROM sales WHERE id = '" + saleId.toStdString() + "'"), "Admin");
-        reports::SalesReportLocalDataSource report(database.shared());
+        reports::SalesReportLocalDatasource report(database.shared());
         const QList<reports::SalesReportRow> rows = TestEnv::wait(
             report.fetchAllRows(reports::ReportFilterState::initial(QDateTime::currentDateTime()), true, std::nullopt));
         ASSERT_FALSE(rows.isEmpty());

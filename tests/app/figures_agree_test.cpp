@@ -249,8 +249,8 @@ TEST_F(FiguresAgree, EveryPageShowsTheFiguresOfTheCompletedSales) {
 
     // Reports: the sales report's and the profit report's figures over the same periods.
     const reports::ReportClock clock = [] { return kNow; };
-    reports::SalesReportCubit salesReport(std::make_shared<reports::SalesReportLocalDataSource>(db.shared()), clock);
-    reports::ProfitReportCubit profitReport(std::make_shared<reports::ProfitReportLocalDataSource>(db.shared()), clock);
+    reports::SalesReportCubit salesReport(std::make_shared<reports::SalesReportLocalDatasource>(db.shared()), clock);
+    reports::ProfitReportCubit profitReport(std::make_shared<reports::ProfitReportLocalDatasource>(db.shared()), clock);
     const std::pair<reports::ReportDateRangePreset, Period> reportPeriods[] = {
         {reports::ReportDateRangePreset::today, Period::today},
         {reports::ReportDateRangePreset::yesterday, Period::yesterday},
@@ -283,7 +283,7 @@ TEST_F(FiguresAgree, EveryPageShowsTheFiguresOfTheCompletedSales) {
 
     // Without a status filter the log lists every sale of the period; the figures still
     // count the completed ones only.
-    reports::SalesReportLocalDataSource source(db.shared());
+    reports::SalesReportLocalDatasource source(db.shared());
     const auto month = reports::ReportDateRange::forPreset(reports::ReportDateRangePreset::thisMonth, kNow);
     const auto all = reports::ReportFilterState::initial(kNow).copyWith(month).withExtra(
         reports::ReportExtraKeys::saleStatus, std::nullopt);

@@ -64,7 +64,7 @@ QString movementText(const StockMovementData& movement) {
 QString reportsText(const std::shared_ptr<DatabaseService>& service, const ReportFilterState& f) {
     QStringList out;
     for (int page : {1, 2}) {
-        const SalesReportData sales = TestEnv::wait(SalesReportLocalDataSource(service).fetch(f, page, false, {}));
+        const SalesReportData sales = TestEnv::wait(SalesReportLocalDatasource(service).fetch(f, page, false, {}));
         out << QStringLiteral("sales: %1 orders, revenue %2, profit %3, average %4, tax %5, %6 sales")
                    .arg(sales.summary.orders)
                    .arg(num(sales.summary.revenue), num(sales.summary.grossProfit),
@@ -75,7 +75,7 @@ QString reportsText(const std::shared_ptr<DatabaseService>& service, const Repor
         for (const SalesReportRow& r : sales.rows)
             out << QStringLiteral("  sale %1 %2 %3").arg(r.invoiceId, num(r.grandTotal), r.status);
 
-        const ProfitReportData profit = TestEnv::wait(ProfitReportLocalDataSource(service).fetch(f, page, false, {}));
+        const ProfitReportData profit = TestEnv::wait(ProfitReportLocalDatasource(service).fetch(f, page, false, {}));
         out << QStringLiteral("profit: revenue %1, cost %2, profit %3, margin %4, %5 sales")
                    .arg(num(profit.summary.revenue), num(profit.summary.cost), num(profit.summary.profit),
                         num(profit.summary.marginPercent))
@@ -83,11 +83,11 @@ QString reportsText(const std::shared_ptr<DatabaseService>& service, const Repor
         for (const ProfitReportRow& r : profit.rows)
             out << QStringLiteral("  sale %1 %2 %3").arg(r.invoiceId, num(r.revenue), num(r.cost));
 
-        const StockMovementData movement = TestEnv::wait(StockMovementLocalDataSource(service).fetch(f, page));
+        const StockMovementData movement = TestEnv::wait(StockMovementLocalDatasource(service).fetch(f, page));
         out << movementText(movement);
 
         const InventoryValuationData valuation =
-            TestEnv::wait(InventoryValuationLocalDataSource(service).fetch(f, page, false, {}));
+            TestEnv::wait(InventoryValuationLocalDatasource(service).fetch(f, page, false, {}));
         out << QStringLiteral("valuation: %1, %2 skus, %3 low, %4 out, %5 products")
                    .arg(num(valuation.summary.totalValue))
                    .arg(valuation.summary.activeSkus)
@@ -100,19 +100,19 @@ QString reportsText(const std::shared_ptr<DatabaseService>& service, const Repor
             out << QStringLiteral("  %1 %2 %3").arg(r.productName, num(r.currentStock), num(r.value));
 
         const OutOfStockData empty =
-            TestEnv::wait(OutOfStockLocalDataSource(service, [] { return kNow; }).fetch(f, page));
+            TestEnv::wait(OutOfStockLocalDatasource(service, [] { return kNow; }).fetch(f, page));
         out << QStringLiteral("out of stock: %1, %2 products").arg(empty.summary.outOfStockCount).arg(empty.total);
         for (const OutOfStockRow& r : empty.rows)
             out << QStringLiteral("  %1 %2 last sold %3, %4 days")
                        .arg(r.productName, text(r.supplierName), when(r.lastSale))
                        .arg(r.daysOut.value_or(-1));
 
-        const LowStockData low = TestEnv::wait(LowStockLocalDataSource(service).fetch(f, page));
+        const LowStockData low = TestEnv::wait(LowStockLocalDatasource(service).fetch(f, page));
         out << QStringLiteral("low stock: %1, %2 products").arg(low.summary.lowStockCount).arg(low.total);
         for (const LowStockRow& r : low.rows)
             out << QStringLiteral("  %1 %2 %3").arg(r.productName, num(r.currentStock), when(r.lastEntryDate));
 
-        const SupplierPurchasesData bought = TestEnv::wait(SupplierPurchasesLocalDataSource(service).fetch(f, page));
+        const SupplierPurchasesData bought = TestEnv::wait(SupplierPurchasesLocalDatasource(service).fetch(f, page));
         out << QStringLiteral("purchases: %1, %2 receipts, %3 products, %4 suppliers")
                    .arg(num(bought.summary.purchaseCost))
                    .arg(bought.summary.orders)
@@ -122,7 +122,7 @@ QString reportsText(const std::shared_ptr<DatabaseService>& service, const Repor
             out << QStringLiteral("  %1 %2 %3").arg(r.supplierName, num(r.totalCost), when(r.lastPurchase));
 
         const StockAdjustmentHistoryData adjusted =
-            TestEnv::wait(ReportsStockAdjustmentHistoryLocalDataSource(service).fetch(f, page));
+            TestEnv::wait(ReportsStockAdjustmentHistoryLocalDatasource(service).fetch(f, page));
         out << QStringLiteral("adjustments: %1, impact %2, %3 rows")
                    .arg(adjusted.summary.adjustments)
                    .arg(num(adjusted.summary.valueImpact))
@@ -337,12 +337,12 @@ TEST_F(KeptTotalsParity, EveryReportTheSalesHistoryAndTheDashboardAnswerTheSameB
         EXPECT_EQ(historyText(rows, filters).toStdString(), history.toStdString());
         // A small shop's searches mostly read every movement of their products; each way a
         // long history would choose answers the same.
-        const QString movement = movementText(TestEnv::wait(StockMovementLocalDataSource(rows).fetch(filters, 1)));
-        for (const auto plan : {StockMovementLocalDataSource::SearchPlan::keptMatching,
-                                StockMovementLocalDataSource::SearchPlan::keptLeftOut}) {
+        const QString movement = movementText(TestEnv::wait(StockMovementLocalDatasource(rows).fetch(filters, 1)));
+        for (const auto plan : {StockMovementLocalDatasource::SearchPlan::keptMatching,
+                                StockMovementLocalDatasource::SearchPlan::keptLeftOut}) {
             SCOPED_TRACE(static_cast<int>(plan));
             EXPECT_EQ(
-                movementText(TestEnv::wait(StockMovementLocalDataSource(kept).fetch(filters, 1, plan))).toStdString(),
+                movementText(TestEnv::wait(StockMovementLocalDatasource(kept).fetch(filters, 1, plan))).toStdString(),
                 movement.toStdString());
         }
         EXPECT_FALSE(history.startsWith(QStringLiteral("failed"))) << history.toStdString();

@@ -112,12 +112,12 @@ TEST_F(AuthFixture, EventsAreMappedWithTheSessionsUser) {
         {AuthChangeEvent::mfaChallengeVerified, auth::DomainAuthEvent::unknown},
     };
     for (const auto& [backend, domain] : table) {
-        const auth::AuthEventModel model = auth::AuthRemoteDataSource::_mapEvent(AuthStateChange{backend, session});
+        const auth::AuthEventModel model = auth::AuthRemoteDatasource::_mapEvent(AuthStateChange{backend, session});
         EXPECT_EQ(model.event, domain);
         ASSERT_TRUE(model.user);
         EXPECT_EQ(model.user->email, QStringLiteral("ann@shop.test"));
     }
-    EXPECT_FALSE(auth::AuthRemoteDataSource::_mapEvent(AuthStateChange{AuthChangeEvent::signedOut, std::nullopt}).user);
+    EXPECT_FALSE(auth::AuthRemoteDatasource::_mapEvent(AuthStateChange{AuthChangeEvent::signedOut, std::nullopt}).user);
     const QString log = TestEnv::readDebugLog();
     EXPECT_TRUE(log.contains(QStringLiteral("Event: MFA_CHALLENGE_VERIFIED")));
     EXPECT_TRUE(log.contains(QStringLiteral("Has Session: false")));

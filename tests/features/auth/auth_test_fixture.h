@@ -23,8 +23,8 @@ protected:
     void SetUp() override {
         client = std::make_shared<BackendClient>(BackendConfig::make(server.url(), BackendTestServer::kApiKey),
                                                  dir.filePath(QStringLiteral("session.json")));
-        dataSource = std::make_shared<auth::AuthRemoteDataSource>([this] { return client; });
-        repository = std::make_shared<auth::AuthRepository>(dataSource);
+        datasource = std::make_shared<auth::AuthRemoteDatasource>([this] { return client; });
+        repository = std::make_shared<auth::AuthRepository>(datasource);
         preferences = std::make_shared<SettingsPreferencesService>(store);
     }
     // The client (its network manager) goes before the server.
@@ -32,14 +32,14 @@ protected:
         if (cubit) cubit->close();
         cubit.reset();
         repository.reset();
-        dataSource.reset();
+        datasource.reset();
         client.reset();
     }
 
     // The chain again with this time-out for every account call; a holder is made anew.
     void useTimeout(std::chrono::milliseconds timeout) {
-        dataSource = std::make_shared<auth::AuthRemoteDataSource>([this] { return client; }, timeout);
-        repository = std::make_shared<auth::AuthRepository>(dataSource);
+        datasource = std::make_shared<auth::AuthRemoteDatasource>([this] { return client; }, timeout);
+        repository = std::make_shared<auth::AuthRepository>(datasource);
         if (cubit) {
             cubit->close();
             makeCubit();
@@ -67,7 +67,7 @@ protected:
     PreferenceStore store{dir.filePath(QStringLiteral("preferences.json"))};
     BackendTestServer server;
     std::shared_ptr<BackendClient> client;
-    std::shared_ptr<auth::AuthRemoteDataSource> dataSource;
+    std::shared_ptr<auth::AuthRemoteDatasource> datasource;
     std::shared_ptr<auth::AuthRepository> repository;
     std::shared_ptr<SettingsPreferencesService> preferences;
     std::shared_ptr<auth::AuthCubit> cubit;

@@ -269,7 +269,7 @@ TEST(OrganizationErrorMapperTest, MapsRefusalsByTheirCodeAndOtherErrorsByTheirKi
 }
 
 TEST_F(OrganizationBootstrapTest, ATimedOutRequestShowsTheTimeOutSentence) {
-    remote = std::make_shared<OrganizationRemoteDataSource>([this] { return client; }, std::chrono::milliseconds(300));
+    remote = std::make_shared<OrganizationRemoteDatasource>([this] { return client; }, std::chrono::milliseconds(300));
     repository = std::make_shared<OrganizationRepository>(remote);
     server.setFault(BackendTestServer::Fault::slow, "/rest/v1/users");  // answers only when it stops
     EXPECT_EQ(run(), failed);

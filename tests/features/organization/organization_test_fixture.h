@@ -36,7 +36,7 @@ protected:
         client = std::make_shared<BackendClient>(BackendConfig::make(server.url(), BackendTestServer::kApiKey),
                                                  dir.filePath(QStringLiteral("session.json")));
         preferences = std::make_shared<SettingsPreferencesService>(store);
-        remote = std::make_shared<OrganizationRemoteDataSource>([this] { return client; }, timeout_);
+        remote = std::make_shared<OrganizationRemoteDatasource>([this] { return client; }, timeout_);
         repository = std::make_shared<OrganizationRepository>(remote);
         serviceLocator().reset();
     }
@@ -104,7 +104,7 @@ protected:
     BackendTestServer server;
     std::shared_ptr<BackendClient> client;
     std::shared_ptr<SettingsPreferencesService> preferences;
-    std::shared_ptr<OrganizationRemoteDataSource> remote;
+    std::shared_ptr<OrganizationRemoteDatasource> remote;
     std::shared_ptr<OrganizationRepository> repository;
     std::shared_ptr<SettingsLocalDatasource> settingsLocal;
     std::shared_ptr<SettingsRepository> settings;

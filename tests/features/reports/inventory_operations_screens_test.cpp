@@ -49,9 +49,9 @@ struct Screen {
     std::function<qsizetype()> rowCount;
 };
 
-template <typename ScreenT, typename Cubit, typename DataSource, typename... Extra>
+template <typename ScreenT, typename Cubit, typename Datasource, typename... Extra>
 Screen make(Extra... extra) {
-    auto* widget = new ScreenT(std::make_shared<Cubit>(serviceLocator().get<DataSource>()), extra...);
+    auto* widget = new ScreenT(std::make_shared<Cubit>(serviceLocator().get<Datasource>()), extra...);
     Screen s;
     s.widget = widget;
     s.status = [widget] { return widget->cubit()->state().status; };
@@ -81,8 +81,8 @@ std::vector<Case> cases() {
     return {
         {"valuation",
          [] {
-             return make<InventoryValuationScreen, InventoryValuationCubit, InventoryValuationLocalDataSource>(
-                 serviceLocator().get<InventoryValuationLocalDataSource>());
+             return make<InventoryValuationScreen, InventoryValuationCubit, InventoryValuationLocalDatasource>(
+                 serviceLocator().get<InventoryValuationLocalDatasource>());
          },
          "inventory_valuation",
          {0},
@@ -90,8 +90,8 @@ std::vector<Case> cases() {
          50},
         {"low stock",
          [] {
-             return make<LowStockScreen, LowStockCubit, LowStockLocalDataSource>(
-                 serviceLocator().get<LowStockLocalDataSource>());
+             return make<LowStockScreen, LowStockCubit, LowStockLocalDatasource>(
+                 serviceLocator().get<LowStockLocalDatasource>());
          },
          "low_stock",
          {},
@@ -99,23 +99,23 @@ std::vector<Case> cases() {
          25},
         {"out of stock",
          [] {
-             return make<OutOfStockScreen, OutOfStockCubit, OutOfStockLocalDataSource>(
-                 serviceLocator().get<OutOfStockLocalDataSource>());
+             return make<OutOfStockScreen, OutOfStockCubit, OutOfStockLocalDatasource>(
+                 serviceLocator().get<OutOfStockLocalDatasource>());
          },
          "out_of_stock",
          {},
          {},
          25},
         {"stock movement",
-         [] { return make<StockMovementScreen, StockMovementCubit, StockMovementLocalDataSource>(); },
+         [] { return make<StockMovementScreen, StockMovementCubit, StockMovementLocalDatasource>(); },
          "stock_movement",
          {},
          {},
          75},
         {"supplier purchases",
          [] {
-             return make<SupplierPurchasesScreen, SupplierPurchasesCubit, SupplierPurchasesLocalDataSource>(
-                 serviceLocator().get<SupplierPurchasesLocalDataSource>());
+             return make<SupplierPurchasesScreen, SupplierPurchasesCubit, SupplierPurchasesLocalDatasource>(
+                 serviceLocator().get<SupplierPurchasesLocalDatasource>());
          },
          "supplier_purchases",
          {0},
@@ -124,7 +124,7 @@ std::vector<Case> cases() {
         {"adjustment history",
          [] {
              return make<StockAdjustmentHistoryScreen, StockAdjustmentHistoryCubit,
-                         ReportsStockAdjustmentHistoryLocalDataSource>();
+                         ReportsStockAdjustmentHistoryLocalDatasource>();
          },
          "stock_adjustment_history",
          {1},
@@ -332,8 +332,8 @@ TEST_F(ReportScreensTest, AnExportHoldsTheWholeReportNotThePageOnScreen) {
     }
     // As filtered: the valuation searched for the products out of stock writes those alone.
     auto* valuation = new InventoryValuationScreen(
-        std::make_shared<InventoryValuationCubit>(serviceLocator().get<InventoryValuationLocalDataSource>()),
-        serviceLocator().get<InventoryValuationLocalDataSource>());
+        std::make_shared<InventoryValuationCubit>(serviceLocator().get<InventoryValuationLocalDatasource>()),
+        serviceLocator().get<InventoryValuationLocalDatasource>());
     show(valuation);
     ASSERT_TRUE(TestEnv::waitUntil([&] { return valuation->cubit()->state().status == ReportStatus::loaded; }));
     valuation->cubit()->updateSearch(QStringLiteral("Gone"));

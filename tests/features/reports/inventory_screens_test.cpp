@@ -40,19 +40,19 @@ QStringList rowTexts(const ReportDataTable<Row>* table, const std::function<bool
 class InventoryScreensTest : public ReportsScreenFixture {
 protected:
     InventoryValuationScreen* openValuation() {
-        auto datasource = serviceLocator().get<InventoryValuationLocalDataSource>();
+        auto datasource = serviceLocator().get<InventoryValuationLocalDatasource>();
         auto* screen = new InventoryValuationScreen(std::make_shared<InventoryValuationCubit>(datasource), datasource);
         show(screen);
         return screen;
     }
     LowStockScreen* openLowStock() {
-        auto datasource = serviceLocator().get<LowStockLocalDataSource>();
+        auto datasource = serviceLocator().get<LowStockLocalDatasource>();
         auto* screen = new LowStockScreen(std::make_shared<LowStockCubit>(datasource), datasource);
         show(screen);
         return screen;
     }
     OutOfStockScreen* openOutOfStock() {
-        auto datasource = serviceLocator().get<OutOfStockLocalDataSource>();
+        auto datasource = serviceLocator().get<OutOfStockLocalDatasource>();
         auto* screen = new OutOfStockScreen(std::make_shared<OutOfStockCubit>(datasource), datasource);
         show(screen);
         return screen;

@@ -127,7 +127,7 @@ protected:
 };
 
 TEST_F(ReportCubitTest, ValuationFilterAlwaysWritesTheCategoryKeyAndGoesBackToPageOne) {
-    auto datasource = std::make_shared<InventoryValuationLocalDataSource>(db.shared());
+    auto datasource = std::make_shared<InventoryValuationLocalDatasource>(db.shared());
     InventoryValuationCubit cubit(datasource, clock());
     TestEnv::wait(cubit.changePage(3));
     const ReportFilterState before = cubit.state().filters;
@@ -145,7 +145,7 @@ TEST_F(ReportCubitTest, ValuationFilterAlwaysWritesTheCategoryKeyAndGoesBackToPa
 }
 
 TEST_F(ReportCubitTest, SortTogglesAndResetClearsSortAndPage) {
-    auto datasource = std::make_shared<ProfitReportLocalDataSource>(db.shared());
+    auto datasource = std::make_shared<ProfitReportLocalDatasource>(db.shared());
     ProfitReportCubit cubit(datasource, clock());
     TestEnv::wait(cubit.changePage(4));
     TestEnv::wait(cubit.changeSort(QStringLiteral("cost")));
@@ -181,7 +181,7 @@ TEST_F(ReportCubitTest, SortTogglesAndResetClearsSortAndPage) {
 }
 
 TEST_F(ReportCubitTest, SupplierHoldersKeepTheirPageOverPeriodsAndMovementResetsIt) {
-    LowStockCubit low(std::make_shared<LowStockLocalDataSource>(db.shared()), clock());
+    LowStockCubit low(std::make_shared<LowStockLocalDatasource>(db.shared()), clock());
     TestEnv::wait(low.changePage(2));
     TestEnv::wait(low.updateDateRange(ReportDateRange::yesterday(now())));
     EXPECT_EQ(low.page(), 2);
@@ -189,7 +189,7 @@ TEST_F(ReportCubitTest, SupplierHoldersKeepTheirPageOverPeriodsAndMovementResets
     EXPECT_EQ(low.page(), 1);
     EXPECT_EQ(low.state().filters.extraValue(QStringLiteral("supplierId")), QStringLiteral("s1"));
 
-    StockMovementCubit movement(std::make_shared<StockMovementLocalDataSource>(db.shared()), clock());
+    StockMovementCubit movement(std::make_shared<StockMovementLocalDatasource>(db.shared()), clock());
     TestEnv::wait(movement.changePage(3));
     TestEnv::wait(movement.updateDateRange(ReportDateRange::yesterday(now())));
     EXPECT_EQ(movement.page(), 1);
@@ -243,7 +243,7 @@ TEST_F(ReportCubitTest, SalesPageAndSortWithUnchangedFiltersRunOnlyCountAndRows)
                 i % 2 ? "Amal" : "Badr");
         addSaleLine(id, "p1", 1, 2);
     }
-    SalesReportCubit cubit(std::make_shared<SalesReportLocalDataSource>(db.shared()), clock());
+    SalesReportCubit cubit(std::make_shared<SalesReportLocalDatasource>(db.shared()), clock());
     StatementLog log(db.service());
     TestEnv::wait(cubit.load());
     EXPECT_EQ(log.take().size(), 2);  // days (the summary and the count are their sums), rows

@@ -25,9 +25,9 @@ const QString kReferenceLatest = QStringLiteral(
 class InventoryReportDataTest : public ReportsDataFixture {
 protected:
     InventoryReportDataTest()
-        : valuation(std::make_shared<InventoryValuationLocalDataSource>(db.shared())),
-          low(std::make_shared<LowStockLocalDataSource>(db.shared())),
-          out(std::make_shared<OutOfStockLocalDataSource>(db.shared(), clock())) {}
+        : valuation(std::make_shared<InventoryValuationLocalDatasource>(db.shared())),
+          low(std::make_shared<LowStockLocalDatasource>(db.shared())),
+          out(std::make_shared<OutOfStockLocalDatasource>(db.shared(), clock())) {}
 
     // Stock 0, at its minimum, above it, negative, and without minimum; two categories.
     void addShelf() {
@@ -48,9 +48,9 @@ protected:
         }));
     }
 
-    std::shared_ptr<InventoryValuationLocalDataSource> valuation;
-    std::shared_ptr<LowStockLocalDataSource> low;
-    std::shared_ptr<OutOfStockLocalDataSource> out;
+    std::shared_ptr<InventoryValuationLocalDatasource> valuation;
+    std::shared_ptr<LowStockLocalDatasource> low;
+    std::shared_ptr<OutOfStockLocalDatasource> out;
 };
 
 TEST_F(InventoryReportDataTest, EmptyCatalogue) {
@@ -183,7 +183,7 @@ TEST_F(InventoryReportDataTest, LowAndOutOfStockWithTheLatestSupplier) {
     // The same rows as the statements that number every receipt line.
     for (const ReportFilterState& f :
          {filters(), filters().withExtra(ReportExtraKeys::supplierId, QStringLiteral("s-b"))}) {
-        const SqlFragment where = LowStockLocalDataSource::whereClause(f);
+        const SqlFragment where = LowStockLocalDatasource::whereClause(f);
         const QList<QVariantMap> reference =
             query(QStringLiteral(
                       "SELECT p.name AS product_name, sup.company_name AS supplier_name, last_entry.receipt_date AS "
@@ -197,7 +197,7 @@ TEST_F(InventoryReportDataTest, LowAndOutOfStockWithTheLatestSupplier) {
             EXPECT_EQ(mine.rows[i].supplierName.value_or(QString()),
                       reference[i].value(QStringLiteral("supplier_name")).toString());
         }
-        const SqlFragment outWhere = OutOfStockLocalDataSource::whereClause(f);
+        const SqlFragment outWhere = OutOfStockLocalDatasource::whereClause(f);
         const QList<QVariantMap> outReference = query(
             QStringLiteral("SELECT p.name AS product_name FROM products p JOIN categories c ON c.id = p.category_id ") +
                 kReferenceLatest +

@@ -23,27 +23,27 @@ QString reportsText(const std::shared_ptr<DatabaseService>& service, const Repor
                     const ReportClock& clock) {
     QStringList out;
     const SalesReportData sales =
-        TestEnv::wait(SalesReportLocalDataSource(service).fetch(filters, 1, false, std::nullopt));
+        TestEnv::wait(SalesReportLocalDatasource(service).fetch(filters, 1, false, std::nullopt));
     out << QStringLiteral("sales %1 orders, revenue %2, profit %3, %4 days")
                .arg(sales.summary.orders)
                .arg(sales.summary.revenue)
                .arg(sales.summary.grossProfit)
                .arg(sales.trend.size());
     const ProfitReportData profit =
-        TestEnv::wait(ProfitReportLocalDataSource(service).fetch(filters, 1, false, std::nullopt));
+        TestEnv::wait(ProfitReportLocalDatasource(service).fetch(filters, 1, false, std::nullopt));
     out << QStringLiteral("profit revenue %1, cost %2, profit %3, %4 sales")
                .arg(profit.summary.revenue)
                .arg(profit.summary.cost)
                .arg(profit.summary.profit)
                .arg(profit.total);
-    const StockMovementData movement = TestEnv::wait(StockMovementLocalDataSource(service).fetch(filters, 1));
+    const StockMovementData movement = TestEnv::wait(StockMovementLocalDatasource(service).fetch(filters, 1));
     out << QStringLiteral("movement in %1, out %2, adjusted %3, %4 lines, %5 days")
                .arg(movement.summary.totalInbound)
                .arg(movement.summary.totalOutbound)
                .arg(movement.summary.totalAdjustments)
                .arg(movement.total)
                .arg(movement.trend.size());
-    const OutOfStockData empty = TestEnv::wait(OutOfStockLocalDataSource(service, clock).fetch(filters, 1));
+    const OutOfStockData empty = TestEnv::wait(OutOfStockLocalDatasource(service, clock).fetch(filters, 1));
     for (const OutOfStockRow& row : empty.rows)
         out << QStringLiteral("out of stock %1, last sold %2")
                    .arg(row.productName, row.lastSale ? row.lastSale->toString(Qt::ISODate) : QStringLiteral("never"));

@@ -22,9 +22,9 @@ using namespace reports;
 class MovementReportDataTest : public ReportsDataFixture {
 protected:
     MovementReportDataTest()
-        : movement(std::make_shared<StockMovementLocalDataSource>(db.shared())),
-          purchases(std::make_shared<SupplierPurchasesLocalDataSource>(db.shared())),
-          adjustments(std::make_shared<ReportsStockAdjustmentHistoryLocalDataSource>(db.shared())) {
+        : movement(std::make_shared<StockMovementLocalDatasource>(db.shared())),
+          purchases(std::make_shared<SupplierPurchasesLocalDatasource>(db.shared())),
+          adjustments(std::make_shared<ReportsStockAdjustmentHistoryLocalDatasource>(db.shared())) {
         addProduct("p1", "Green Tea", "GT-1", 1, 2, 10);
         addProduct("p2", "Cola", "abc-9", 1, 1, 10);
         addSupplier("s1", "Alpha Foods");
@@ -46,9 +46,9 @@ protected:
 
     void seedFiveDays();
 
-    std::shared_ptr<StockMovementLocalDataSource> movement;
-    std::shared_ptr<SupplierPurchasesLocalDataSource> purchases;
-    std::shared_ptr<ReportsStockAdjustmentHistoryLocalDataSource> adjustments;
+    std::shared_ptr<StockMovementLocalDatasource> movement;
+    std::shared_ptr<SupplierPurchasesLocalDatasource> purchases;
+    std::shared_ptr<ReportsStockAdjustmentHistoryLocalDatasource> adjustments;
 };
 
 TEST_F(MovementReportDataTest, SignedLedgerAndTotals) {
@@ -147,7 +147,7 @@ TEST_F(MovementReportDataTest, RangesCutAnywhereGiveTheFiguresAndPagesOfTheWhole
 
     // The reference: the whole filtered ledger in the scratch table, read by the statements
     // a search uses.
-    using D = StockMovementLocalDataSource;
+    using D = StockMovementLocalDatasource;
     const auto reference = [this](const ReportFilterState& f, int page) {
         return TestEnv::wait(db.service().run([f, page](SQLite::Database& d) {
             const auto rows = [&d](const SqlFragment& q) {
@@ -272,7 +272,7 @@ QStringList figuresOf(const StockMovementData& data) {
 TEST_F(MovementReportDataTest, AWideSearchGivesItsPageFirstAndTheSameFiguresAfter) {
     seedFiveDays();
     const ReportFilterState range = between("2025-03-01 06:00:00", "2025-03-05 23:59:59");
-    using Reading = StockMovementLocalDataSource::Reading;
+    using Reading = StockMovementLocalDatasource::Reading;
     const std::pair<const char*, bool> cases[] = {{"a", true}, {"GT", false}, {"", false}};
     for (const auto& [search, pending] : cases) {
         const ReportFilterState f = range.copyWith(std::nullopt, QString::fromLatin1(search));
@@ -310,7 +310,7 @@ TEST_F(MovementReportDataTest, TheFiguresAfterAPageCountTheProductsAsTheyAreThen
     seedFiveDays();
     const ReportFilterState wide =
         between("2025-03-01 06:00:00", "2025-03-05 23:59:59").copyWith(std::nullopt, QStringLiteral("a"));
-    using Reading = StockMovementLocalDataSource::Reading;
+    using Reading = StockMovementLocalDatasource::Reading;
     const std::function<void()> renames[] = {
         [this] { db.exec("UPDATE products SET name = 'Green Tee' WHERE id = 'p1'"); },
         [this] {

@@ -69,7 +69,7 @@ TEST_F(NetOfVatTest, ProfitAndMarginLeaveTheVatOut) {
 
     const double profit = expectedRevenue - expectedCost;
     const ProfitReportData data =
-        TestEnv::wait(std::make_shared<ProfitReportLocalDataSource>(db.shared())->fetch(always(), 1, true, {}));
+        TestEnv::wait(std::make_shared<ProfitReportLocalDatasource>(db.shared())->fetch(always(), 1, true, {}));
     EXPECT_NEAR(data.summary.revenue, expectedRevenue, 1e-9);
     EXPECT_NEAR(data.summary.cost, expectedCost, 1e-9);
     EXPECT_NEAR(data.summary.profit, profit, 1e-9);
@@ -79,14 +79,14 @@ TEST_F(NetOfVatTest, ProfitAndMarginLeaveTheVatOut) {
     EXPECT_NEAR(rows, profit, 1e-9);
 
     const SalesReportData sales =
-        TestEnv::wait(std::make_shared<SalesReportLocalDataSource>(db.shared())->fetch(always(), 1, false, {}));
+        TestEnv::wait(std::make_shared<SalesReportLocalDatasource>(db.shared())->fetch(always(), 1, false, {}));
     EXPECT_NEAR(sales.summary.revenue, expectedRevenue, 1e-9);
     EXPECT_NEAR(sales.summary.grossProfit, profit, 1e-9);
 }
 
 TEST_F(NetOfVatTest, TheExportHoldsEveryRowOfTheRange) {
     for (int i = 0; i < 23; ++i) sell({{"p1", double(i + 1), 1.00, 0.60}});
-    auto source = std::make_shared<ProfitReportLocalDataSource>(db.shared());
+    auto source = std::make_shared<ProfitReportLocalDatasource>(db.shared());
     const ProfitReportData page = TestEnv::wait(source->fetch(always(), 1, false, QStringLiteral("profit")));
     EXPECT_EQ(page.total, 23);
     EXPECT_EQ(page.rows.size(), 20);

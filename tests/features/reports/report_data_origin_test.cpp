@@ -52,8 +52,8 @@ protected:
 };
 
 TEST_F(ReportOriginTest, EachTillAndShiftKeepsItsSalesInEveryFigure) {
-    SalesReportLocalDataSource sales(db.shared());
-    ProfitReportLocalDataSource profit(db.shared());
+    SalesReportLocalDatasource sales(db.shared());
+    ProfitReportLocalDatasource profit(db.shared());
     struct Case {
         const char* name;
         SaleOrigin origin;
@@ -114,7 +114,7 @@ TEST_F(ReportOriginTest, EachTillAndShiftKeepsItsSalesInEveryFigure) {
                     EXPECT_EQ(sortedIds, c.rows);
                 }
             } else {
-                const SqlFragment days = SalesReportLocalDataSource::trendStatement(f, false);
+                const SqlFragment days = SalesReportLocalDatasource::trendStatement(f, false);
                 const auto counted = TestEnv::wait(db.service().run([days](SQLite::Database& connection) {
                     SQLite::Statement query(connection, days.sql.toStdString());
                     for (int i = 0; i < days.args.size(); ++i) query.bind(i + 1, days.args[i].toString().toStdString());

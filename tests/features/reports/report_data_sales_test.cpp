@@ -48,8 +48,8 @@ QString referenceProfitRows(const QString& where, const QString& column, bool as
 class SalesReportDataTest : public ReportsDataFixture {
 protected:
     SalesReportDataTest()
-        : sales(std::make_shared<SalesReportLocalDataSource>(db.shared())),
-          profit(std::make_shared<ProfitReportLocalDataSource>(db.shared())) {}
+        : sales(std::make_shared<SalesReportLocalDatasource>(db.shared())),
+          profit(std::make_shared<ProfitReportLocalDatasource>(db.shared())) {}
 
     SalesReportData fetchSales(const ReportFilterState& f, int page = 1, bool ascending = true,
                                std::optional<QString> sortKey = std::nullopt) {
@@ -75,8 +75,8 @@ protected:
         const ReportFilterState counted = f.extraValue(ReportExtraKeys::saleStatus)
                                               ? f
                                               : f.withExtra(ReportExtraKeys::saleStatus, QStringLiteral("completed"));
-        const SqlFragment where = SalesReportLocalDataSource::whereClause(counted);
-        const SqlFragment listed = SalesReportLocalDataSource::whereClause(f);
+        const SqlFragment where = SalesReportLocalDatasource::whereClause(counted);
+        const SqlFragment listed = SalesReportLocalDatasource::whereClause(f);
         const QVariantMap summary = query(referenceSalesSummary(where.sql), where.args).first();
         // Revenue is net of discount.
         const auto profitOf = [](const QVariantMap& row) {
@@ -98,7 +98,7 @@ protected:
             EXPECT_NEAR(data.trend[i].profit, profitOf(trend[i]), 1e-9);
         }
 
-        const SqlFragment profitWhere = ProfitReportLocalDataSource::whereClause(f);
+        const SqlFragment profitWhere = ProfitReportLocalDatasource::whereClause(f);
         const QVariantMap profitSummary = query(referenceSalesSummary(profitWhere.sql), profitWhere.args).first();
         const ProfitReportData p = fetchProfit(f);
         EXPECT_EQ(p.total, profitSummary.value(QStringLiteral("orders")).toLongLong());
@@ -106,8 +106,8 @@ protected:
         EXPECT_NEAR(p.summary.profit, profitOf(profitSummary), 1e-9);
     }
 
-    std::shared_ptr<SalesReportLocalDataSource> sales;
-    std::shared_ptr<ProfitReportLocalDataSource> profit;
+    std::shared_ptr<SalesReportLocalDatasource> sales;
+    std::shared_ptr<ProfitReportLocalDatasource> profit;
 };
 
 TEST_F(SalesReportDataTest, OneCompletedSaleBesideACancelledOne) {
@@ -301,7 +301,7 @@ TEST_F(SalesReportDataTest, FasterStatementsGiveTheFiguresOfTheReferenceOnes) {
                                        filters().withExtra(ReportExtraKeys::saleStatus, std::nullopt)}) {
         expectFiguresOfTheReference(f);
 
-        const SqlFragment profitWhere = ProfitReportLocalDataSource::whereClause(f);
+        const SqlFragment profitWhere = ProfitReportLocalDatasource::whereClause(f);
         for (const char* key : {"revenue", "cost", "profit"}) {
             for (const bool ascending : {true, false}) {
                 SCOPED_TRACE(std::string(key) + (ascending ? " ascending" : " descending"));

@@ -48,12 +48,12 @@ ReportScreenFixture::~ReportScreenFixture() {
 }
 
 std::shared_ptr<SalesReportCubit> ReportScreenFixture::salesCubit() {
-    auto datasource = std::make_shared<SalesReportLocalDataSource>(db.shared());
+    auto datasource = std::make_shared<SalesReportLocalDatasource>(db.shared());
     return std::make_shared<SalesReportCubit>(datasource, clock());
 }
 
 std::shared_ptr<ProfitReportCubit> ReportScreenFixture::profitCubit() {
-    auto datasource = std::make_shared<ProfitReportLocalDataSource>(db.shared());
+    auto datasource = std::make_shared<ProfitReportLocalDatasource>(db.shared());
     return std::make_shared<ProfitReportCubit>(datasource, clock());
 }
 

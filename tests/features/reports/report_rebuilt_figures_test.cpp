@@ -21,9 +21,9 @@ TEST_F(ReportRebuiltFigures, AnOpenReportReadsTheRebuiltFiguresAgain) {
         addSale(id, "2025-03-0" + std::to_string(i + 1) + " 10:00:00", 10 * i);
         addSaleLine(id, "p1", i, 2);
     }
-    SalesReportCubit open(std::make_shared<SalesReportLocalDataSource>(db.shared()), clock());
-    SalesReportCubit neverLoaded(std::make_shared<SalesReportLocalDataSource>(db.shared()), clock());
-    SalesReportCubit closed(std::make_shared<SalesReportLocalDataSource>(db.shared()), clock());
+    SalesReportCubit open(std::make_shared<SalesReportLocalDatasource>(db.shared()), clock());
+    SalesReportCubit neverLoaded(std::make_shared<SalesReportLocalDatasource>(db.shared()), clock());
+    SalesReportCubit closed(std::make_shared<SalesReportLocalDatasource>(db.shared()), clock());
     TestEnv::wait(closed.load());
     closed.close();
     db.exec("UPDATE sales_day_totals SET total = total + 150000 WHERE day = '2025-03-03'");

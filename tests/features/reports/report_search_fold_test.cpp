@@ -39,16 +39,16 @@ TEST_F(ReportSearchFold, ProductReportsFindArabicNamesHoweverKeyed) {
         for (const auto& c : SearchFoldCases::cases()) {
             SCOPED_TRACE(std::string(c.what) + (indexed ? ", indexed" : ", plain"));
             f.searchQuery = c.search;
-            const SqlFragment valued = InventoryValuationLocalDataSource::whereClause(f, indexed);
+            const SqlFragment valued = InventoryValuationLocalDatasource::whereClause(f, indexed);
             EXPECT_EQ(
-                names(InventoryValuationLocalDataSource::rowsStatement(valued, 1, true, std::nullopt), "product_name"),
+                names(InventoryValuationLocalDatasource::rowsStatement(valued, 1, true, std::nullopt), "product_name"),
                 QSet<QString>{c.name});
-            const auto& low = LowStockLocalDataSource::queries();
+            const auto& low = LowStockLocalDatasource::queries();
             EXPECT_EQ(names(low.rows(low.where(f, indexed), 1), "product_name"), QSet<QString>{c.name});
         }
         f.searchQuery = SearchFoldCases::nowhere();
-        EXPECT_TRUE(names(InventoryValuationLocalDataSource::rowsStatement(
-                              InventoryValuationLocalDataSource::whereClause(f, indexed), 1, true, std::nullopt),
+        EXPECT_TRUE(names(InventoryValuationLocalDatasource::rowsStatement(
+                              InventoryValuationLocalDatasource::whereClause(f, indexed), 1, true, std::nullopt),
                           "product_name")
                         .isEmpty());
     }
@@ -65,7 +65,7 @@ TEST_F(ReportSearchFold, SupplierNamesAreFoundHoweverKeyed) {
     auto f = filters();
     for (const auto& c : SearchFoldCases::cases()) {
         f.searchQuery = c.search;
-        const SqlFragment where = SupplierPurchasesLocalDataSource::whereClause(f);
+        const SqlFragment where = SupplierPurchasesLocalDatasource::whereClause(f);
         EXPECT_EQ(names({QStringLiteral("SELECT sup.company_name AS name FROM stock_entries se JOIN suppliers sup ON "
                                         "sup.id = se.supplier_id ") +
                              where.sql,
@@ -83,8 +83,8 @@ TEST_F(ReportSearchFold, TheIndexFollowsARename) {
     auto f = filters();
     for (const char* search : {"احمد", "مكتبه"}) {
         f.searchQuery = QString::fromUtf8(search);
-        const SqlFragment valued = InventoryValuationLocalDataSource::whereClause(f, true);
-        EXPECT_EQ(names(InventoryValuationLocalDataSource::rowsStatement(valued, 1, true, std::nullopt), "product_name")
+        const SqlFragment valued = InventoryValuationLocalDatasource::whereClause(f, true);
+        EXPECT_EQ(names(InventoryValuationLocalDatasource::rowsStatement(valued, 1, true, std::nullopt), "product_name")
                       .size(),
                   f.searchQuery == QStringLiteral("مكتبه") ? 1 : 0)
             << search;

@@ -44,31 +44,31 @@ Rows rowsOf(SQLite::Database& c, const QList<SqlFragment>& statements) {
 // What the sales, profit, stock movement and stock reports show for one search, every page
 // of each, through the substring index (indexed) or through LIKE alone.
 Rows searchResults(SQLite::Database& c, const ReportFilterState& f, bool indexed) {
-    const SqlFragment sales = SalesReportLocalDataSource::whereClause(f, indexed);
-    using S = SalesReportLocalDataSource;
+    const SqlFragment sales = SalesReportLocalDatasource::whereClause(f, indexed);
+    using S = SalesReportLocalDatasource;
     Rows all =
         rowsOf(c, {S::countStatement(sales), S::rowsStatement(sales, 1, 1000, false, QStringLiteral("grandTotal")),
-                   S::trendStatement(f, indexed), ProfitReportLocalDataSource::summaryStatement(f, indexed)});
+                   S::trendStatement(f, indexed), ProfitReportLocalDatasource::summaryStatement(f, indexed)});
     // Indexed: the kept profit figures, scanning the sales past the time index; plain: the sales.
     for (const char* key : {"revenue", "cost", "profit"})
         for (const bool ascending : {true, false})
             for (int page = 1; page <= 4; ++page)
-                all += rowsOf(c, {ProfitReportLocalDataSource::rowsStatement(
+                all += rowsOf(c, {ProfitReportLocalDatasource::rowsStatement(
                                      f, page, ascending, QString::fromLatin1(key), indexed, indexed)});
-    using M = StockMovementLocalDataSource;
+    using M = StockMovementLocalDatasource;
     ReportSql::execute(c, M::dropStatement());
     const SqlFragment materialize = M::materializeStatement(M::whereClause(f, indexed));
     ReportSql::execute(c, materialize.sql, materialize.args);
     all += rowsOf(c, {{M::summaryStatement(), {}}, {M::countStatement(), {}}});
     for (int page = 1; page <= 7; ++page) all += rowsOf(c, {M::rowsStatement(page)});
     ReportSql::execute(c, M::dropStatement());
-    using V = InventoryValuationLocalDataSource;
+    using V = InventoryValuationLocalDatasource;
     const SqlFragment valued = V::whereClause(f, indexed);
     all += rowsOf(c, {V::summaryStatement(valued), V::breakdownStatement(valued), V::countStatement(valued)});
-    const auto& low = LowStockLocalDataSource::queries();
+    const auto& low = LowStockLocalDatasource::queries();
     const SqlFragment lowWhere = low.where(f, indexed);
     all += rowsOf(c, {low.summary(lowWhere)});
-    using O = OutOfStockLocalDataSource;
+    using O = OutOfStockLocalDatasource;
     const SqlFragment out = O::whereClause(f, indexed);
     all += rowsOf(c, {O::summaryStatement(out), O::countStatement(out)});
     for (int page = 1; page <= 2; ++page)
@@ -81,9 +81,9 @@ Rows searchResults(SQLite::Database& c, const ReportFilterState& f, bool indexed
 // days less the sales the search leaves out (what the data sources read when most sales
 // match; subtracting leaves rounding residue) or from the matching sales alone.
 QString searchFigures(SQLite::Database& c, const ReportFilterState& f, bool lessLeftOut) {
-    using P = ProfitReportLocalDataSource;
+    using P = ProfitReportLocalDatasource;
     QStringList out;
-    for (const QVariantMap& row : rowsOf(c, {SalesReportLocalDataSource::trendStatement(f, lessLeftOut, lessLeftOut),
+    for (const QVariantMap& row : rowsOf(c, {SalesReportLocalDatasource::trendStatement(f, lessLeftOut, lessLeftOut),
                                              P::summaryStatement(f, lessLeftOut, lessLeftOut)})) {
         QStringList values;
         for (auto it = row.begin(); it != row.end(); ++it)
@@ -133,9 +133,9 @@ protected:
     // The sales and the stock movements the indexed search finds.
     std::pair<qint64, qint64> counts(const QString& search) {
         return TestEnv::wait(db.service().run([search](SQLite::Database& c) {
-            using M = StockMovementLocalDataSource;
-            const SqlFragment sales = SalesReportLocalDataSource::countStatement(
-                SalesReportLocalDataSource::whereClause(searching(search), true));
+            using M = StockMovementLocalDatasource;
+            const SqlFragment sales = SalesReportLocalDatasource::countStatement(
+                SalesReportLocalDatasource::whereClause(searching(search), true));
             const SqlFragment materialize = M::materializeStatement(M::whereClause(searching(search), true));
             ReportSql::execute(c, M::dropStatement());
             ReportSql::execute(c, materialize.sql, materialize.args);
@@ -182,7 +182,7 @@ QString describe(const StockMovementData& d) {
 
 // The same page read from the whole ledger, as when the kept totals cannot be read.
 StockMovementData fromWholeLedger(SQLite::Database& c, const ReportFilterState& f, int page) {
-    using M = StockMovementLocalDataSource;
+    using M = StockMovementLocalDatasource;
     StockMovementData d;
     ReportSql::execute(c, M::dropStatement());
     const SqlFragment materialize = M::materializeStatement(M::whereClause(f, false));
@@ -218,14 +218,14 @@ StockMovementData fromWholeLedger(SQLite::Database& c, const ReportFilterState& 
 // movements kept per product and day; one that few match reads their movements. Every way
 // gives what the whole ledger gives, on every page, with and without a sale status.
 TEST_F(ReportSearchIndexTest, StockMovementSearchesOfManyOrFewProductsMatchTheWholeLedger) {
-    StockMovementLocalDataSource source(db.shared());
+    StockMovementLocalDatasource source(db.shared());
     const ReportFilterState range = between("2025-01-02 09:00:00", "2025-02-20 12:00:00");
     for (const char* text : {"a", "A", "e", "tea", "شاي", "no match", "%"}) {
         for (const bool refundedOnly : {false, true}) {
             ReportFilterState f = range.copyWith(std::nullopt, QString::fromUtf8(text));
             f = f.withExtra(ReportExtraKeys::saleStatus,
                             refundedOnly ? std::optional<QString>(QStringLiteral("refunded")) : std::nullopt);
-            using Plan = StockMovementLocalDataSource::SearchPlan;
+            using Plan = StockMovementLocalDatasource::SearchPlan;
             for (int page = 1; page <= 3; ++page) {
                 SCOPED_TRACE(std::string(text) + (refundedOnly ? " refunded" : "") + " page " + std::to_string(page));
                 const StockMovementData expected = TestEnv::wait(

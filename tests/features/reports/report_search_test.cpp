@@ -56,14 +56,14 @@ protected:
 }  // namespace
 
 TEST_F(ReportSearchTest, WildcardCharactersMatchOnlyThemselves) {
-    auto sales = std::make_shared<SalesReportLocalDataSource>(db.shared());
-    auto profit = std::make_shared<ProfitReportLocalDataSource>(db.shared());
-    auto valuation = std::make_shared<InventoryValuationLocalDataSource>(db.shared());
-    auto low = std::make_shared<LowStockLocalDataSource>(db.shared());
-    auto out = std::make_shared<OutOfStockLocalDataSource>(db.shared(), clock());
-    auto movement = std::make_shared<StockMovementLocalDataSource>(db.shared());
-    auto purchases = std::make_shared<SupplierPurchasesLocalDataSource>(db.shared());
-    auto adjustments = std::make_shared<ReportsStockAdjustmentHistoryLocalDataSource>(db.shared());
+    auto sales = std::make_shared<SalesReportLocalDatasource>(db.shared());
+    auto profit = std::make_shared<ProfitReportLocalDatasource>(db.shared());
+    auto valuation = std::make_shared<InventoryValuationLocalDatasource>(db.shared());
+    auto low = std::make_shared<LowStockLocalDatasource>(db.shared());
+    auto out = std::make_shared<OutOfStockLocalDatasource>(db.shared(), clock());
+    auto movement = std::make_shared<StockMovementLocalDatasource>(db.shared());
+    auto purchases = std::make_shared<SupplierPurchasesLocalDatasource>(db.shared());
+    auto adjustments = std::make_shared<ReportsStockAdjustmentHistoryLocalDatasource>(db.shared());
 
     struct Case {
         const char* search;
@@ -126,7 +126,7 @@ TEST_F(ReportSearchTest, WildcardCharactersMatchOnlyThemselves) {
 }
 
 TEST_F(ReportSearchTest, SearchTextLosesNulCharactersAndIsCut) {
-    auto sales = std::make_shared<SalesReportLocalDataSource>(db.shared());
+    auto sales = std::make_shared<SalesReportLocalDatasource>(db.shared());
     // A NUL would end the pattern early and make "S" match every sale beginning with it.
     QString withNul = QStringLiteral("S_");
     withNul.insert(1, QChar(u'\0'));

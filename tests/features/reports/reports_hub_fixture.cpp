@@ -57,14 +57,14 @@ ReportsScreenFixture::ReportsScreenFixture() {
     sl.reset();
     const std::shared_ptr<DatabaseService> database = db.shared();
     sl.registerInstance<DatabaseService>(database);
-    registerReport<SalesReportLocalDataSource>(database);
-    registerReport<ProfitReportLocalDataSource>(database);
-    registerReport<InventoryValuationLocalDataSource>(database);
-    registerReport<LowStockLocalDataSource>(database);
-    registerReport<OutOfStockLocalDataSource>(database);
-    registerReport<StockMovementLocalDataSource>(database);
-    registerReport<SupplierPurchasesLocalDataSource>(database);
-    registerReport<ReportsStockAdjustmentHistoryLocalDataSource>(database);
+    registerReport<SalesReportLocalDatasource>(database);
+    registerReport<ProfitReportLocalDatasource>(database);
+    registerReport<InventoryValuationLocalDatasource>(database);
+    registerReport<LowStockLocalDatasource>(database);
+    registerReport<OutOfStockLocalDatasource>(database);
+    registerReport<StockMovementLocalDatasource>(database);
+    registerReport<SupplierPurchasesLocalDatasource>(database);
+    registerReport<ReportsStockAdjustmentHistoryLocalDatasource>(database);
 
     adminStore = std::make_unique<BoxStore>();
     adminStore->setHome(adminDir.path());

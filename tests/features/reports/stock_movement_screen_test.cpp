@@ -22,7 +22,7 @@ class StockMovementScreenTest : public ReportsScreenFixture {
 protected:
     StockMovementScreen* open() {
         auto* screen = new StockMovementScreen(
-            std::make_shared<StockMovementCubit>(serviceLocator().get<StockMovementLocalDataSource>()));
+            std::make_shared<StockMovementCubit>(serviceLocator().get<StockMovementLocalDatasource>()));
         show(screen);
         EXPECT_TRUE(TestEnv::waitUntil([screen] { return screen->cubit()->state().status == ReportStatus::loaded; }));
         TestEnv::flushEvents();
@@ -88,7 +88,7 @@ TEST_F(StockMovementScreenTest, LedgerSignsAndColoursQuantitiesAndDashesMissingR
 
 TEST_F(StockMovementScreenTest, AnEmptyPeriodShowsZeroCardsAndTheNoDataChart) {
     StockMovementScreen* screen = new StockMovementScreen(
-        std::make_shared<StockMovementCubit>(serviceLocator().get<StockMovementLocalDataSource>()));
+        std::make_shared<StockMovementCubit>(serviceLocator().get<StockMovementLocalDatasource>()));
     show(screen);
     ASSERT_TRUE(TestEnv::waitUntil([screen] { return screen->cubit()->state().status == ReportStatus::empty; }));
     TestEnv::flushEvents();

@@ -26,14 +26,14 @@ QString linkForLog(const QUrl& url) {
     return shown + url.path();
 }
 
-AuthRemoteDataSource::AuthRemoteDataSource(ClientSource client, std::chrono::milliseconds timeout)
+AuthRemoteDatasource::AuthRemoteDatasource(ClientSource client, std::chrono::milliseconds timeout)
     : source_(std::move(client)), timeout_(timeout) {}
 
-std::shared_ptr<BackendClient> AuthRemoteDataSource::client() const {
+std::shared_ptr<BackendClient> AuthRemoteDatasource::client() const {
     return source_ ? source_() : BackendClient::instance();
 }
 
-QCoro::Task<ApiResult<AuthUserModel>> AuthRemoteDataSource::signIn(QString email, QString password) {
+QCoro::Task<ApiResult<AuthUserModel>> AuthRemoteDatasource::signIn(QString email, QString password) {
     try {
         const auto backend = client();
         auto call = backend->signInWithPassword(email, password, timeout_);
@@ -45,7 +45,7 @@ QCoro::Task<ApiResult<AuthUserModel>> AuthRemoteDataSource::signIn(QString email
     }
 }
 
-QCoro::Task<ApiResult<AuthUserModel>> AuthRemoteDataSource::signUp(QString email, QString password, QString name) {
+QCoro::Task<ApiResult<AuthUserModel>> AuthRemoteDatasource::signUp(QString email, QString password, QString name) {
     try {
         std::optional<nlohmann::ordered_json> metadata;
         const QString trimmed = name.trimmed();
@@ -62,7 +62,7 @@ QCoro::Task<ApiResult<AuthUserModel>> AuthRemoteDataSource::signUp(QString email
     }
 }
 
-QCoro::Task<VoidResult> AuthRemoteDataSource::resendVerification(QString email) {
+QCoro::Task<VoidResult> AuthRemoteDatasource::resendVerification(QString email) {
     try {
         const auto backend = client();
         auto call = backend->resend(OtpType::signup, email, QString::fromLatin1(kRedirect), timeout_);
@@ -73,7 +73,7 @@ QCoro::Task<VoidResult> AuthRemoteDataSource::resendVerification(QString email) 
     }
 }
 
-QCoro::Task<VoidResult> AuthRemoteDataSource::forgotPassword(QString email) {
+QCoro::Task<VoidResult> AuthRemoteDatasource::forgotPassword(QString email) {
     try {
         const auto backend = client();
         auto call = backend->resetPasswordForEmail(email, QString::fromLatin1(kRedirect), timeout_);
@@ -84,7 +84,7 @@ QCoro::Task<VoidResult> AuthRemoteDataSource::forgotPassword(QString email) {
     }
 }
 
-QCoro::Task<VoidResult> AuthRemoteDataSource::updatePassword(QString password) {
+QCoro::Task<VoidResult> AuthRemoteDatasource::updatePassword(QString password) {
     try {
         const auto backend = client();
         auto call = backend->updateUser(nlohmann::ordered_json{{"password", password.toStdString()}}, timeout_);
@@ -95,7 +95,7 @@ QCoro::Task<VoidResult> AuthRemoteDataSource::updatePassword(QString password) {
     }
 }
 
-QCoro::Task<VoidResult> AuthRemoteDataSource::logout() {
+QCoro::Task<VoidResult> AuthRemoteDatasource::logout() {
     try {
         const auto backend = client();
         auto call = backend->signOut(timeout_);
@@ -106,26 +106,26 @@ QCoro::Task<VoidResult> AuthRemoteDataSource::logout() {
     }
 }
 
-std::optional<AuthUserModel> AuthRemoteDataSource::getCurrentUser() const {
+std::optional<AuthUserModel> AuthRemoteDatasource::getCurrentUser() const {
     if (!source_ && !BackendClient::isInitialized()) return std::nullopt;
     const std::optional<BackendSession> session = client()->currentSession();
     if (!session) return std::nullopt;
     return AuthUserModel::fromSupabaseUser(session->user);
 }
 
-bool AuthRemoteDataSource::isLoggedIn() const {
+bool AuthRemoteDatasource::isLoggedIn() const {
     if (!source_ && !BackendClient::isInitialized()) return false;
     return client()->currentSession().has_value();
 }
 
-QMetaObject::Connection AuthRemoteDataSource::authEvents(QObject* context,
+QMetaObject::Connection AuthRemoteDatasource::authEvents(QObject* context,
                                                          std::function<void(const AuthEventModel&)> listener) {
     if (!source_ && !BackendClient::isInitialized()) return {};
     return client()->onAuthStateChange(
         context, [listener = std::move(listener)](const AuthStateChange& change) { listener(_mapEvent(change)); });
 }
 
-AuthEventModel AuthRemoteDataSource::_mapEvent(const AuthStateChange& change) {
+AuthEventModel AuthRemoteDatasource::_mapEvent(const AuthStateChange& change) {
     const bool hasSession = change.session.has_value();
     const bool verified = hasSession && change.session->user.emailConfirmedAt.has_value();
     log(QStringLiteral("========== AUTH EVENT =========="));
@@ -140,7 +140,7 @@ AuthEventModel AuthRemoteDataSource::_mapEvent(const AuthStateChange& change) {
     return model;
 }
 
-QCoro::Task<ApiResult<AuthUserModel>> AuthRemoteDataSource::exchangeDeepLink(QUrl uri) {
+QCoro::Task<ApiResult<AuthUserModel>> AuthRemoteDatasource::exchangeDeepLink(QUrl uri) {
     log(QStringLiteral("========== EXCHANGE =========="));
     log(QStringLiteral("URI: ") + linkForLog(uri));
     log(QStringLiteral("scheme = ") + uri.scheme());

@@ -22,13 +22,13 @@ namespace auth {
 // backend client of the moment (the process-wide one unless another is given), each with
 // the given time-out; nothing is stored here. Asynchronous operations never throw: errors
 // come back as Failure with the translation key of AuthErrorMapper.
-class AuthRemoteDataSource {
+class AuthRemoteDatasource {
 public:
     using ClientSource = std::function<std::shared_ptr<BackendClient>()>;
     static constexpr const char* kRedirect = "corvanedesk://auth";
     static constexpr std::chrono::milliseconds kTimeout{20000};
 
-    explicit AuthRemoteDataSource(ClientSource client = {}, std::chrono::milliseconds timeout = kTimeout);
+    explicit AuthRemoteDatasource(ClientSource client = {}, std::chrono::milliseconds timeout = kTimeout);
 
     QCoro::Task<ApiResult<AuthUserModel>> signIn(QString email, QString password);
     // Sends {"name": trimmed name} as metadata only when the trimmed name is not empty.

@@ -9,7 +9,7 @@ namespace auth {
 // Forwards to the data source; the one user is AuthCubit.
 class AuthRepository {
 public:
-    explicit AuthRepository(std::shared_ptr<AuthRemoteDataSource> dataSource);
+    explicit AuthRepository(std::shared_ptr<AuthRemoteDatasource> datasource);
 
     QCoro::Task<ApiResult<AuthUserModel>> signIn(QString email, QString password);
     QCoro::Task<ApiResult<AuthUserModel>> signUp(QString email, QString password, QString name);
@@ -23,7 +23,7 @@ public:
     QCoro::Task<ApiResult<AuthUserModel>> exchangeDeepLink(QUrl uri);
 
 private:
-    std::shared_ptr<AuthRemoteDataSource> dataSource_;
+    std::shared_ptr<AuthRemoteDatasource> datasource_;
 };
 
 }  // namespace auth

@@ -16,14 +16,14 @@ ApiResult<T> failed(const char* operation, const std::exception& error) {
 
 }  // namespace
 
-OrganizationRemoteDataSource::OrganizationRemoteDataSource(ClientSource client, std::chrono::milliseconds timeout)
+OrganizationRemoteDatasource::OrganizationRemoteDatasource(ClientSource client, std::chrono::milliseconds timeout)
     : client_(std::move(client)), timeout_(timeout) {}
 
-std::shared_ptr<BackendClient> OrganizationRemoteDataSource::client() const {
+std::shared_ptr<BackendClient> OrganizationRemoteDatasource::client() const {
     return client_ ? client_() : BackendClient::instance();
 }
 
-QCoro::Task<ApiResult<std::optional<UserRecordModel>>> OrganizationRemoteDataSource::getUserRecord(QString id) {
+QCoro::Task<ApiResult<std::optional<UserRecordModel>>> OrganizationRemoteDatasource::getUserRecord(QString id) {
     const auto timeout = timeout_;
     try {
         auto backend = client();
@@ -36,7 +36,7 @@ QCoro::Task<ApiResult<std::optional<UserRecordModel>>> OrganizationRemoteDataSou
     }
 }
 
-QCoro::Task<ApiResult<UserRecordModel>> OrganizationRemoteDataSource::createUserRecord(QString email, QString id) {
+QCoro::Task<ApiResult<UserRecordModel>> OrganizationRemoteDatasource::createUserRecord(QString email, QString id) {
     const auto timeout = timeout_;
     try {
         auto backend = client();
@@ -50,7 +50,7 @@ QCoro::Task<ApiResult<UserRecordModel>> OrganizationRemoteDataSource::createUser
     }
 }
 
-QCoro::Task<> OrganizationRemoteDataSource::deleteUserRecord(QString id) {
+QCoro::Task<> OrganizationRemoteDatasource::deleteUserRecord(QString id) {
     const auto timeout = timeout_;
     try {
         auto backend = client();
@@ -60,7 +60,7 @@ QCoro::Task<> OrganizationRemoteDataSource::deleteUserRecord(QString id) {
     }
 }
 
-QCoro::Task<ApiResult<std::optional<StoreModel>>> OrganizationRemoteDataSource::getStoreByOwner(QString ownerId) {
+QCoro::Task<ApiResult<std::optional<StoreModel>>> OrganizationRemoteDatasource::getStoreByOwner(QString ownerId) {
     const auto timeout = timeout_;
     try {
         auto backend = client();
@@ -77,7 +77,7 @@ QCoro::Task<ApiResult<std::optional<StoreModel>>> OrganizationRemoteDataSource::
     }
 }
 
-QCoro::Task<ApiResult<StoreModel>> OrganizationRemoteDataSource::createStore(QString name, QString ownerId) {
+QCoro::Task<ApiResult<StoreModel>> OrganizationRemoteDatasource::createStore(QString name, QString ownerId) {
     const auto timeout = timeout_;
     try {
         auto backend = client();

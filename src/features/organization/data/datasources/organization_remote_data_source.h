@@ -15,13 +15,13 @@ class BackendClient;
 
 // The account's rows in the backend tables "users" and "stores". Every failure is a
 // Failure carrying the mapped sentence; a row that does not fit its model is one too.
-class OrganizationRemoteDataSource {
+class OrganizationRemoteDatasource {
 public:
     using ClientSource = std::function<std::shared_ptr<BackendClient>()>;
     static constexpr std::chrono::milliseconds kTimeout{20000};
 
     // The client is read afresh at every call; by default the process-wide one.
-    explicit OrganizationRemoteDataSource(ClientSource client = {}, std::chrono::milliseconds timeout = kTimeout);
+    explicit OrganizationRemoteDatasource(ClientSource client = {}, std::chrono::milliseconds timeout = kTimeout);
 
     // None when the account has no row.
     QCoro::Task<ApiResult<std::optional<UserRecordModel>>> getUserRecord(QString id);

@@ -5,7 +5,7 @@
 
 #include <QCoro/QCoroSignal>
 
-OrganizationRepository::OrganizationRepository(std::shared_ptr<OrganizationRemoteDataSource> remote)
+OrganizationRepository::OrganizationRepository(std::shared_ptr<OrganizationRemoteDatasource> remote)
     : remote_(std::move(remote)) {}
 
 QString OrganizationRepository::_defaultStoreName(const QString& email) {

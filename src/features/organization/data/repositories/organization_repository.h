@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-class OrganizationRemoteDataSource;
+class OrganizationRemoteDatasource;
 
 // One bootstrap under way, which later callers for the same account wait for.
 class PendingOrganization : public QObject {
@@ -27,7 +27,7 @@ Q_SIGNALS:
 // creates them on the first sign-in, repairs a user row left without a store, else loads.
 class OrganizationRepository {
 public:
-    explicit OrganizationRepository(std::shared_ptr<OrganizationRemoteDataSource> remote);
+    explicit OrganizationRepository(std::shared_ptr<OrganizationRemoteDatasource> remote);
 
     // Calls for an account whose bootstrap is already under way (a second gate after a
     // sign-in replaced the first) share its outcome instead of inserting the rows twice.
@@ -43,6 +43,6 @@ private:
     QCoro::Task<ApiResult<OrganizationBundle>> _createUserAndStore(auth::AuthUserModel user);
     QCoro::Task<ApiResult<OrganizationBundle>> _loadOrRepairStore(UserRecordModel userRecord);
 
-    std::shared_ptr<OrganizationRemoteDataSource> remote_;
+    std::shared_ptr<OrganizationRemoteDatasource> remote_;
     std::shared_ptr<Pending> pending_ = std::make_shared<Pending>();
 };

@@ -45,17 +45,17 @@ InventoryValuationRow valuationRow(const SqlRow::Columns& row) {
 
 }  // namespace
 
-InventoryValuationLocalDataSource::InventoryValuationLocalDataSource(std::shared_ptr<DatabaseService> database)
+InventoryValuationLocalDatasource::InventoryValuationLocalDatasource(std::shared_ptr<DatabaseService> database)
     : database_(std::move(database)) {}
 
-SqlFragment InventoryValuationLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed) {
+SqlFragment InventoryValuationLocalDatasource::whereClause(const ReportFilterState& filters, bool indexed) {
     return ReportQueryHelpers::combine({
         ReportQueryHelpers::productTextSearch(filters.searchQuery, indexed),
         categoryWhere(filters.extraValue(ReportExtraKeys::categoryId)),
     });
 }
 
-SqlFragment InventoryValuationLocalDataSource::summaryStatement(const SqlFragment& where) {
+SqlFragment InventoryValuationLocalDatasource::summaryStatement(const SqlFragment& where) {
     return {QStringLiteral("SELECT COALESCE(SUM(p.current_stock * p.cost_price), 0) AS total_value, COUNT(*) AS "
                            "active_skus, SUM(CASE WHEN p.current_stock > 0 AND p.current_stock <= p.min_stock THEN 1 "
                            "ELSE 0 END) AS low_stock_count, SUM(CASE WHEN p.current_stock = 0 THEN 1 ELSE 0 END) AS "
@@ -64,7 +64,7 @@ SqlFragment InventoryValuationLocalDataSource::summaryStatement(const SqlFragmen
             where.args};
 }
 
-SqlFragment InventoryValuationLocalDataSource::breakdownStatement(const SqlFragment& where) {
+SqlFragment InventoryValuationLocalDatasource::breakdownStatement(const SqlFragment& where) {
     return {QStringLiteral("SELECT c.name AS category_name, COALESCE(SUM(p.current_stock * p.cost_price), 0) AS value "
                            "FROM products p JOIN categories c ON c.id = p.category_id %1 GROUP BY c.id "
                            "ORDER BY value DESC")
@@ -72,11 +72,11 @@ SqlFragment InventoryValuationLocalDataSource::breakdownStatement(const SqlFragm
             where.args};
 }
 
-SqlFragment InventoryValuationLocalDataSource::countStatement(const SqlFragment& where) {
+SqlFragment InventoryValuationLocalDatasource::countStatement(const SqlFragment& where) {
     return {QStringLiteral("SELECT COUNT(*) AS total FROM products p ") + where.sql, where.args};
 }
 
-SqlFragment InventoryValuationLocalDataSource::rowsStatement(const SqlFragment& where, int page, bool ascending,
+SqlFragment InventoryValuationLocalDatasource::rowsStatement(const SqlFragment& where, int page, bool ascending,
                                                              const std::optional<QString>& sortKey) {
     return {QStringLiteral("SELECT * FROM (SELECT p.sku AS sku, p.name AS product_name, c.name AS category_name, "
                            "p.current_stock AS current_stock, p.cost_price AS cost_price, p.min_stock AS min_stock, "
@@ -86,21 +86,21 @@ SqlFragment InventoryValuationLocalDataSource::rowsStatement(const SqlFragment& 
             ReportSql::pageArgs(where, page)};
 }
 
-InventoryValuationLocalDataSource::Statements::Statements(const ReportFilterState& filters, bool keptTotals)
+InventoryValuationLocalDatasource::Statements::Statements(const ReportFilterState& filters, bool keptTotals)
     : where_(whereClause(filters, keptTotals)) {}
 
-SqlFragment InventoryValuationLocalDataSource::Statements::summary() const { return summaryStatement(where_); }
+SqlFragment InventoryValuationLocalDatasource::Statements::summary() const { return summaryStatement(where_); }
 
-SqlFragment InventoryValuationLocalDataSource::Statements::breakdown() const { return breakdownStatement(where_); }
+SqlFragment InventoryValuationLocalDatasource::Statements::breakdown() const { return breakdownStatement(where_); }
 
-SqlFragment InventoryValuationLocalDataSource::Statements::count() const { return countStatement(where_); }
+SqlFragment InventoryValuationLocalDatasource::Statements::count() const { return countStatement(where_); }
 
-SqlFragment InventoryValuationLocalDataSource::Statements::rows(int page, bool ascending,
+SqlFragment InventoryValuationLocalDatasource::Statements::rows(int page, bool ascending,
                                                                 const std::optional<QString>& sortKey) const {
     return rowsStatement(where_, page, ascending, sortKey);
 }
 
-QFuture<InventoryValuationData> InventoryValuationLocalDataSource::fetch(ReportFilterState filters, int page,
+QFuture<InventoryValuationData> InventoryValuationLocalDatasource::fetch(ReportFilterState filters, int page,
                                                                          bool ascending,
                                                                          std::optional<QString> sortKey) {
     return database_->run(
@@ -130,7 +130,7 @@ QFuture<InventoryValuationData> InventoryValuationLocalDataSource::fetch(ReportF
         });
 }
 
-QFuture<void> InventoryValuationLocalDataSource::forEachRow(ReportFilterState filters, bool ascending,
+QFuture<void> InventoryValuationLocalDatasource::forEachRow(ReportFilterState filters, bool ascending,
                                                             std::optional<QString> sortKey,
                                                             std::function<void(const InventoryValuationRow&)> onRow) {
     return database_->run([service = database_.get(), filters = std::move(filters), ascending, sortKey,
@@ -142,7 +142,7 @@ QFuture<void> InventoryValuationLocalDataSource::forEachRow(ReportFilterState fi
     });
 }
 
-QFuture<ReportOptions> InventoryValuationLocalDataSource::fetchCategoryOptions() {
+QFuture<ReportOptions> InventoryValuationLocalDatasource::fetchCategoryOptions() {
     return database_->run([](SQLite::Database& db) {
         ReportOptions options;
         const QString categories = QStringLiteral("SELECT id AS id, name AS name FROM categories ORDER BY name ASC");

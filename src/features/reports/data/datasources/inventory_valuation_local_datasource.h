@@ -16,9 +16,9 @@ class DatabaseService;
 namespace reports {
 
 // The stock valued at cost: summary, value per category and a sortable page of products.
-class InventoryValuationLocalDataSource {
+class InventoryValuationLocalDatasource {
 public:
-    explicit InventoryValuationLocalDataSource(std::shared_ptr<DatabaseService> database);
+    explicit InventoryValuationLocalDatasource(std::shared_ptr<DatabaseService> database);
 
     QFuture<InventoryValuationData> fetch(ReportFilterState filters, int page, bool ascending,
                                           std::optional<QString> sortKey);

@@ -9,7 +9,7 @@
 
 namespace reports {
 
-SqlFragment LowStockLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed) {
+SqlFragment LowStockLocalDatasource::whereClause(const ReportFilterState& filters, bool indexed) {
     return ReportQueryHelpers::combine({
         // Below zero: sold beyond the stock (tills selling offline at once), for a count or a receipt.
         SqlFragment{QStringLiteral("(p.current_stock < 0 OR (p.current_stock > 0 AND p.current_stock <= p.min_stock))"),
@@ -71,7 +71,7 @@ LowStockRow readRow(const SqlRow::Columns& row) {
 
 }  // namespace low_stock_sql
 
-const LowStockLocalDataSource::Queries& LowStockLocalDataSource::queries() {
+const LowStockLocalDatasource::Queries& LowStockLocalDatasource::queries() {
     static const Queries all{&whereClause,
                              &low_stock_sql::summaryStatement,
                              nullptr,
@@ -81,10 +81,10 @@ const LowStockLocalDataSource::Queries& LowStockLocalDataSource::queries() {
     return all;
 }
 
-LowStockLocalDataSource::LowStockLocalDataSource(std::shared_ptr<DatabaseService> database)
-    : PagedReportDataSource(std::move(database), queries()) {}
+LowStockLocalDatasource::LowStockLocalDatasource(std::shared_ptr<DatabaseService> database)
+    : PagedReportDatasource(std::move(database), queries()) {}
 
-QFuture<ReportOptions> LowStockLocalDataSource::fetchSupplierOptions() { return fetchSupplierOptionsFrom(*database_); }
+QFuture<ReportOptions> LowStockLocalDatasource::fetchSupplierOptions() { return fetchSupplierOptionsFrom(*database_); }
 
 QFuture<ReportOptions> fetchSupplierOptionsFrom(DatabaseService& database) {
     return database.run([](SQLite::Database& db) {

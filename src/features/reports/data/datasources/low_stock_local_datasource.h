@@ -11,9 +11,9 @@
 namespace reports {
 
 // Products at or below their minimum (in stock) or sold beyond their stock, with their latest supplier.
-class LowStockLocalDataSource : public PagedReportDataSource<LowStockData> {
+class LowStockLocalDatasource : public PagedReportDatasource<LowStockData> {
 public:
-    explicit LowStockLocalDataSource(std::shared_ptr<DatabaseService> database);
+    explicit LowStockLocalDatasource(std::shared_ptr<DatabaseService> database);
 
     static SqlFragment whereClause(const ReportFilterState& filters, bool indexed = true);
     // The statements fetch() runs and how their answers read.

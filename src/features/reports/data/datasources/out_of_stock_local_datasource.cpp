@@ -24,10 +24,10 @@ OutOfStockRow outOfStockRow(const SqlRow::Columns& row, const QDateTime& now) {
 
 }  // namespace
 
-OutOfStockLocalDataSource::OutOfStockLocalDataSource(std::shared_ptr<DatabaseService> database, ReportClock clock)
+OutOfStockLocalDatasource::OutOfStockLocalDatasource(std::shared_ptr<DatabaseService> database, ReportClock clock)
     : database_(std::move(database)), clock_(std::move(clock)) {}
 
-SqlFragment OutOfStockLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed) {
+SqlFragment OutOfStockLocalDatasource::whereClause(const ReportFilterState& filters, bool indexed) {
     return ReportQueryHelpers::combine({
         SqlFragment{QStringLiteral("p.current_stock = 0"), {}},
         ReportQueryHelpers::productTextSearch(filters.searchQuery, indexed),
@@ -35,19 +35,19 @@ SqlFragment OutOfStockLocalDataSource::whereClause(const ReportFilterState& filt
     });
 }
 
-SqlFragment OutOfStockLocalDataSource::summaryStatement(const SqlFragment& where) {
+SqlFragment OutOfStockLocalDatasource::summaryStatement(const SqlFragment& where) {
     return {QStringLiteral("SELECT COUNT(*) AS out_of_stock_count FROM products p %1 %2")
                 .arg(latestReceiptJoinFor(where), where.sql),
             where.args};
 }
 
-SqlFragment OutOfStockLocalDataSource::countStatement(const SqlFragment& where) {
+SqlFragment OutOfStockLocalDatasource::countStatement(const SqlFragment& where) {
     return {
         QStringLiteral("SELECT COUNT(*) AS total FROM products p %1 %2").arg(latestReceiptJoinFor(where), where.sql),
         where.args};
 }
 
-SqlFragment OutOfStockLocalDataSource::rowsStatement(const SqlFragment& where, int page, bool keptTotals) {
+SqlFragment OutOfStockLocalDatasource::rowsStatement(const SqlFragment& where, int page, bool keptTotals) {
     // The last sale (of any status) comes from the per-product totals the sale triggers keep,
     // looked up only for the products that match.
     const QString lastSale =
@@ -72,16 +72,16 @@ SqlFragment OutOfStockLocalDataSource::rowsStatement(const SqlFragment& where, i
             ReportSql::pageArgs(where, page)};
 }
 
-OutOfStockLocalDataSource::Statements::Statements(const ReportFilterState& filters, bool keptTotals)
+OutOfStockLocalDatasource::Statements::Statements(const ReportFilterState& filters, bool keptTotals)
     : where_(whereClause(filters, keptTotals)), kept_(keptTotals) {}
 
-SqlFragment OutOfStockLocalDataSource::Statements::summary() const { return summaryStatement(where_); }
+SqlFragment OutOfStockLocalDatasource::Statements::summary() const { return summaryStatement(where_); }
 
-SqlFragment OutOfStockLocalDataSource::Statements::count() const { return countStatement(where_); }
+SqlFragment OutOfStockLocalDatasource::Statements::count() const { return countStatement(where_); }
 
-SqlFragment OutOfStockLocalDataSource::Statements::rows(int page) const { return rowsStatement(where_, page, kept_); }
+SqlFragment OutOfStockLocalDatasource::Statements::rows(int page) const { return rowsStatement(where_, page, kept_); }
 
-QFuture<OutOfStockData> OutOfStockLocalDataSource::fetch(ReportFilterState filters, int page) {
+QFuture<OutOfStockData> OutOfStockLocalDatasource::fetch(ReportFilterState filters, int page) {
     return database_->run(
         [service = database_.get(), filters = std::move(filters), page, clock = clock_](SQLite::Database&) {
             const Statements statements(filters, service->keptTotalsUsable());
@@ -100,7 +100,7 @@ QFuture<OutOfStockData> OutOfStockLocalDataSource::fetch(ReportFilterState filte
         });
 }
 
-QFuture<void> OutOfStockLocalDataSource::forEachRow(ReportFilterState filters,
+QFuture<void> OutOfStockLocalDatasource::forEachRow(ReportFilterState filters,
                                                     std::function<void(const OutOfStockRow&)> onRow) {
     return database_->run([service = database_.get(), filters = std::move(filters), clock = clock_,
                            onRow = std::move(onRow)](SQLite::Database&) {
@@ -111,7 +111,7 @@ QFuture<void> OutOfStockLocalDataSource::forEachRow(ReportFilterState filters,
     });
 }
 
-QFuture<ReportOptions> OutOfStockLocalDataSource::fetchSupplierOptions() {
+QFuture<ReportOptions> OutOfStockLocalDatasource::fetchSupplierOptions() {
     return fetchSupplierOptionsFrom(*database_);
 }
 

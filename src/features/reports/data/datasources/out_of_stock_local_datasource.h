@@ -16,9 +16,9 @@ class DatabaseService;
 namespace reports {
 
 // Products with no stock, never sold first, then the longest without a sale.
-class OutOfStockLocalDataSource {
+class OutOfStockLocalDatasource {
 public:
-    explicit OutOfStockLocalDataSource(std::shared_ptr<DatabaseService> database, ReportClock clock = {});
+    explicit OutOfStockLocalDatasource(std::shared_ptr<DatabaseService> database, ReportClock clock = {});
 
     QFuture<OutOfStockData> fetch(ReportFilterState filters, int page);
     // Every row the filters keep, in the page's order, each handed to onRow on the worker.

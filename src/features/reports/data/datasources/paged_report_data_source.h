@@ -21,7 +21,7 @@ namespace reports {
 // whose summary already counts its rows gives no count statement: the summary row's
 // "total" is read instead of counting them twice.
 template <typename Data>
-class PagedReportDataSource {
+class PagedReportDatasource {
 public:
     using Summary = decltype(Data::summary);
     using Row = typename decltype(Data::rows)::value_type;
@@ -72,7 +72,7 @@ public:
     }
 
 protected:
-    PagedReportDataSource(std::shared_ptr<DatabaseService> database, Queries queries)
+    PagedReportDatasource(std::shared_ptr<DatabaseService> database, Queries queries)
         : database_(std::move(database)), queries_(queries) {}
 
     std::shared_ptr<DatabaseService> database_;

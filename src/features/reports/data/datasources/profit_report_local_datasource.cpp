@@ -34,10 +34,10 @@ ProfitReportRow readRow(const SqlRow::Columns& row) {
 
 }  // namespace
 
-ProfitReportLocalDataSource::ProfitReportLocalDataSource(std::shared_ptr<DatabaseService> database)
+ProfitReportLocalDatasource::ProfitReportLocalDatasource(std::shared_ptr<DatabaseService> database)
     : database_(std::move(database)) {}
 
-SqlFragment ProfitReportLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed, bool wideRange,
+SqlFragment ProfitReportLocalDatasource::whereClause(const ReportFilterState& filters, bool indexed, bool wideRange,
                                                      bool keptFigures) {
     // Over most of the history a scan of the sales beats visiting them through the time index.
     const QString time = wideRange ? QStringLiteral("+s.created_at") : QStringLiteral("s.created_at");
@@ -69,11 +69,11 @@ SalesDayFigures::Query dayQuery(const ReportFilterState& filters, bool keptDays,
 
 }  // namespace
 
-std::optional<SqlFragment> ProfitReportLocalDataSource::shareStatement(const ReportFilterState& filters) {
+std::optional<SqlFragment> ProfitReportLocalDatasource::shareStatement(const ReportFilterState& filters) {
     return SalesDayFigures::shareStatement(dayQuery(filters, true, false));
 }
 
-SqlFragment ProfitReportLocalDataSource::summaryStatement(const ReportFilterState& filters, bool keptDays,
+SqlFragment ProfitReportLocalDatasource::summaryStatement(const ReportFilterState& filters, bool keptDays,
                                                           bool mostSalesMatch) {
     const SqlFragment days = SalesDayFigures::statement(dayQuery(filters, keptDays, mostSalesMatch));
     return {QStringLiteral("SELECT COALESCE(SUM(orders), 0) AS orders, COALESCE(SUM(total), 0) AS total, "
@@ -82,11 +82,11 @@ SqlFragment ProfitReportLocalDataSource::summaryStatement(const ReportFilterStat
             days.args};
 }
 
-std::optional<SqlFragment> ProfitReportLocalDataSource::wideRangeStatement(const ReportFilterState& filters) {
+std::optional<SqlFragment> ProfitReportLocalDatasource::wideRangeStatement(const ReportFilterState& filters) {
     return SalesDayFigures::wideRangeStatement(filters.dateRange.startIso(), filters.dateRange.endIso());
 }
 
-SqlFragment ProfitReportLocalDataSource::rowsStatement(const ReportFilterState& filters, int page, bool ascending,
+SqlFragment ProfitReportLocalDatasource::rowsStatement(const ReportFilterState& filters, int page, bool ascending,
                                                        const std::optional<QString>& sortKey, bool kept,
                                                        bool wideRange) {
     const QString direction = ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
@@ -128,29 +128,29 @@ SqlFragment ProfitReportLocalDataSource::rowsStatement(const ReportFilterState& 
             ReportSql::pageArgs(where, page)};
 }
 
-ProfitReportLocalDataSource::Statements::Statements(ReportFilterState filters, bool keptTotals)
+ProfitReportLocalDatasource::Statements::Statements(ReportFilterState filters, bool keptTotals)
     : filters_(std::move(filters)), kept_(keptTotals) {}
 
-std::optional<SqlFragment> ProfitReportLocalDataSource::Statements::share() const {
+std::optional<SqlFragment> ProfitReportLocalDatasource::Statements::share() const {
     if (!kept_) return std::nullopt;
     return shareStatement(filters_);
 }
 
-std::optional<SqlFragment> ProfitReportLocalDataSource::Statements::wideRange() const {
+std::optional<SqlFragment> ProfitReportLocalDatasource::Statements::wideRange() const {
     if (!kept_) return std::nullopt;
     return wideRangeStatement(filters_);
 }
 
-SqlFragment ProfitReportLocalDataSource::Statements::summary(bool mostSalesMatch) const {
+SqlFragment ProfitReportLocalDatasource::Statements::summary(bool mostSalesMatch) const {
     return summaryStatement(filters_, kept_, mostSalesMatch);
 }
 
-SqlFragment ProfitReportLocalDataSource::Statements::rows(int page, bool ascending,
+SqlFragment ProfitReportLocalDatasource::Statements::rows(int page, bool ascending,
                                                           const std::optional<QString>& sortKey, bool wideRange) const {
     return rowsStatement(filters_, page, ascending, sortKey, kept_, wideRange);
 }
 
-QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState filters, int page, bool ascending,
+QFuture<ProfitReportData> ProfitReportLocalDatasource::fetch(ReportFilterState filters, int page, bool ascending,
                                                              std::optional<QString> sortKey) {
     return database_->run(
         [service = database_.get(), filters = std::move(filters), page, ascending, sortKey](SQLite::Database&) {
@@ -175,7 +175,7 @@ QFuture<ProfitReportData> ProfitReportLocalDataSource::fetch(ReportFilterState f
         });
 }
 
-QFuture<void> ProfitReportLocalDataSource::forEachRow(ReportFilterState filters, bool ascending,
+QFuture<void> ProfitReportLocalDatasource::forEachRow(ReportFilterState filters, bool ascending,
                                                       std::optional<QString> sortKey,
                                                       std::function<void(const ProfitReportRow&)> onRow) {
     return database_->run([service = database_.get(), filters = std::move(filters), ascending, sortKey,

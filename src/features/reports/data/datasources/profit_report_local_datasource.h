@@ -15,9 +15,9 @@ class DatabaseService;
 namespace reports {
 
 // Revenue (net of VAT), cost and profit of the filtered sales, with a page of sales. Errors pass.
-class ProfitReportLocalDataSource {
+class ProfitReportLocalDatasource {
 public:
-    explicit ProfitReportLocalDataSource(std::shared_ptr<DatabaseService> database);
+    explicit ProfitReportLocalDatasource(std::shared_ptr<DatabaseService> database);
 
     QFuture<ProfitReportData> fetch(ReportFilterState filters, int page, bool ascending,
                                     std::optional<QString> sortKey);

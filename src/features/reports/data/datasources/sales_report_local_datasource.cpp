@@ -56,11 +56,11 @@ SalesReportRows readRows(DatabaseService& service, const SqlFragment& where, int
                          const std::optional<QString>& sortKey, bool withTotal) {
     SalesReportRows result;
     if (withTotal) {
-        const SqlFragment count = SalesReportLocalDataSource::countStatement(where);
+        const SqlFragment count = SalesReportLocalDatasource::countStatement(where);
         result.total =
             ReportSql::integerOrZero(ReportSql::queryRow(service, count.sql, count.args), QStringLiteral("total"));
     }
-    const SqlFragment rows = SalesReportLocalDataSource::rowsStatement(where, page, pageSize, ascending, sortKey);
+    const SqlFragment rows = SalesReportLocalDatasource::rowsStatement(where, page, pageSize, ascending, sortKey);
     ReportSql::forEachRow(service, rows.sql, rows.args,
                           [&result](const SqlRow::Columns& row) { result.rows.append(readRow(row)); });
     return result;
@@ -68,10 +68,10 @@ SalesReportRows readRows(DatabaseService& service, const SqlFragment& where, int
 
 }  // namespace
 
-SalesReportLocalDataSource::SalesReportLocalDataSource(std::shared_ptr<DatabaseService> database)
+SalesReportLocalDatasource::SalesReportLocalDatasource(std::shared_ptr<DatabaseService> database)
     : database_(std::move(database)) {}
 
-SqlFragment SalesReportLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed) {
+SqlFragment SalesReportLocalDatasource::whereClause(const ReportFilterState& filters, bool indexed) {
     return ReportQueryHelpers::combine({
         ReportQueryHelpers::dateRangeWhere(QStringLiteral("s.created_at"), filters.dateRange.startIso(),
                                            filters.dateRange.endIso()),
@@ -98,20 +98,20 @@ SalesDayFigures::Query dayQuery(const ReportFilterState& filters, bool keptDays,
 
 }  // namespace
 
-SqlFragment SalesReportLocalDataSource::trendStatement(const ReportFilterState& filters, bool keptDays,
+SqlFragment SalesReportLocalDatasource::trendStatement(const ReportFilterState& filters, bool keptDays,
                                                        bool mostSalesMatch) {
     return SalesDayFigures::statement(dayQuery(filters, keptDays, mostSalesMatch));
 }
 
-std::optional<SqlFragment> SalesReportLocalDataSource::shareStatement(const ReportFilterState& filters) {
+std::optional<SqlFragment> SalesReportLocalDatasource::shareStatement(const ReportFilterState& filters) {
     return SalesDayFigures::shareStatement(dayQuery(filters, true, false));
 }
 
-SqlFragment SalesReportLocalDataSource::countStatement(const SqlFragment& where) {
+SqlFragment SalesReportLocalDatasource::countStatement(const SqlFragment& where) {
     return {QStringLiteral("SELECT COUNT(*) AS total FROM sales s ") + where.sql, where.args};
 }
 
-SqlFragment SalesReportLocalDataSource::rowsStatement(const SqlFragment& where, int page, int pageSize, bool ascending,
+SqlFragment SalesReportLocalDatasource::rowsStatement(const SqlFragment& where, int page, int pageSize, bool ascending,
                                                       const std::optional<QString>& sortKey) {
     return {QStringLiteral("SELECT s.id AS invoice_id, s.created_at AS created_at, s.cashier_name AS cashier, "
                            "s.payment_method AS payment_method, s.subtotal AS subtotal, s.discount_amount AS discount, "
@@ -121,21 +121,21 @@ SqlFragment SalesReportLocalDataSource::rowsStatement(const SqlFragment& where, 
             ReportSql::pageArgs(where, page, pageSize)};
 }
 
-SalesReportLocalDataSource::Statements::Statements(ReportFilterState filters, bool keptTotals)
+SalesReportLocalDatasource::Statements::Statements(ReportFilterState filters, bool keptTotals)
     : filters_(std::move(filters)), kept_(keptTotals) {}
 
-SqlFragment SalesReportLocalDataSource::Statements::where() const { return whereClause(filters_, kept_); }
+SqlFragment SalesReportLocalDatasource::Statements::where() const { return whereClause(filters_, kept_); }
 
-std::optional<SqlFragment> SalesReportLocalDataSource::Statements::share() const {
+std::optional<SqlFragment> SalesReportLocalDatasource::Statements::share() const {
     if (!kept_) return std::nullopt;
     return shareStatement(filters_);
 }
 
-SqlFragment SalesReportLocalDataSource::Statements::days(bool mostSalesMatch) const {
+SqlFragment SalesReportLocalDatasource::Statements::days(bool mostSalesMatch) const {
     return trendStatement(filters_, kept_, kept_ && mostSalesMatch);
 }
 
-QFuture<SalesReportData> SalesReportLocalDataSource::fetch(ReportFilterState filters, int page, bool ascending,
+QFuture<SalesReportData> SalesReportLocalDatasource::fetch(ReportFilterState filters, int page, bool ascending,
                                                            std::optional<QString> sortKey) {
     const bool countedOnly = filters.extraValue(ReportExtraKeys::saleStatus) == QString(SalesFigures::kCountedStatus);
     return database_->run([service = database_.get(), filters = std::move(filters), page, ascending, sortKey,
@@ -152,7 +152,7 @@ QFuture<SalesReportData> SalesReportLocalDataSource::fetch(ReportFilterState fil
     });
 }
 
-QFuture<SalesReportRows> SalesReportLocalDataSource::fetchRows(ReportFilterState filters, int page, bool ascending,
+QFuture<SalesReportRows> SalesReportLocalDatasource::fetchRows(ReportFilterState filters, int page, bool ascending,
                                                                std::optional<QString> sortKey) {
     return database_->run(
         [service = database_.get(), filters = std::move(filters), page, ascending, sortKey](SQLite::Database&) {
@@ -161,7 +161,7 @@ QFuture<SalesReportRows> SalesReportLocalDataSource::fetchRows(ReportFilterState
         });
 }
 
-QFuture<QList<SalesReportRow>> SalesReportLocalDataSource::fetchAllRows(ReportFilterState filters, bool ascending,
+QFuture<QList<SalesReportRow>> SalesReportLocalDatasource::fetchAllRows(ReportFilterState filters, bool ascending,
                                                                         std::optional<QString> sortKey) {
     return database_->run(
         [service = database_.get(), filters = std::move(filters), ascending, sortKey](SQLite::Database&) {

@@ -15,9 +15,9 @@ namespace reports {
 
 // Sales under the report filters: summary, one point per day, and a page of sales.
 // Errors pass to the caller unchanged.
-class SalesReportLocalDataSource {
+class SalesReportLocalDatasource {
 public:
-    explicit SalesReportLocalDataSource(std::shared_ptr<DatabaseService> database);
+    explicit SalesReportLocalDatasource(std::shared_ptr<DatabaseService> database);
 
     QFuture<SalesReportData> fetch(ReportFilterState filters, int page, bool ascending, std::optional<QString> sortKey);
     // A page of 20 rows and the total; no summary or trend.

@@ -8,7 +8,7 @@
 
 namespace reports {
 
-SqlFragment ReportsStockAdjustmentHistoryLocalDataSource::whereClause(const ReportFilterState& filters) {
+SqlFragment ReportsStockAdjustmentHistoryLocalDatasource::whereClause(const ReportFilterState& filters) {
     return ReportQueryHelpers::combine({
         ReportQueryHelpers::dateRangeWhere(QStringLiteral("sa.created_at"), filters.dateRange.startIso(),
                                            filters.dateRange.endIso()),
@@ -59,7 +59,7 @@ StockAdjustmentHistoryRow readRow(const SqlRow::Columns& row) {
 
 }  // namespace adjustments_sql
 
-const ReportsStockAdjustmentHistoryLocalDataSource::Queries& ReportsStockAdjustmentHistoryLocalDataSource::queries() {
+const ReportsStockAdjustmentHistoryLocalDatasource::Queries& ReportsStockAdjustmentHistoryLocalDatasource::queries() {
     // Its search reads adjustment ids, which no index holds.
     static const Queries all{[](const ReportFilterState& filters, bool) { return whereClause(filters); },
                              &adjustments_sql::summaryStatement,
@@ -70,8 +70,8 @@ const ReportsStockAdjustmentHistoryLocalDataSource::Queries& ReportsStockAdjustm
     return all;
 }
 
-ReportsStockAdjustmentHistoryLocalDataSource::ReportsStockAdjustmentHistoryLocalDataSource(
+ReportsStockAdjustmentHistoryLocalDatasource::ReportsStockAdjustmentHistoryLocalDatasource(
     std::shared_ptr<DatabaseService> database)
-    : PagedReportDataSource(std::move(database), queries()) {}
+    : PagedReportDatasource(std::move(database), queries()) {}
 
 }  // namespace reports

@@ -10,9 +10,9 @@
 namespace reports {
 
 // Stock adjustments in the period with their value impact, whatever their status.
-class ReportsStockAdjustmentHistoryLocalDataSource : public PagedReportDataSource<StockAdjustmentHistoryData> {
+class ReportsStockAdjustmentHistoryLocalDatasource : public PagedReportDatasource<StockAdjustmentHistoryData> {
 public:
-    explicit ReportsStockAdjustmentHistoryLocalDataSource(std::shared_ptr<DatabaseService> database);
+    explicit ReportsStockAdjustmentHistoryLocalDatasource(std::shared_ptr<DatabaseService> database);
 
     static SqlFragment whereClause(const ReportFilterState& filters);
     // The statements fetch() runs and how their answers read.

@@ -228,19 +228,19 @@ StockMovementType typeOf(const QString& text) {
 }
 
 void readScratchFigures(SQLite::Database& db, StockMovementData& data) {
-    const QVariantMap s = ReportSql::queryRow(db, StockMovementLocalDataSource::summaryStatement());
+    const QVariantMap s = ReportSql::queryRow(db, StockMovementLocalDatasource::summaryStatement());
     data.summary.totalInbound = ReportSql::numberOrZero(s, QStringLiteral("total_inbound"));
     data.summary.totalOutbound = ReportSql::numberOrZero(s, QStringLiteral("total_outbound"));
     data.summary.totalAdjustments = ReportSql::numberOrZero(s, QStringLiteral("total_adjustments"));
 
-    ReportSql::forEachRow(db, StockMovementLocalDataSource::trendStatement(), {}, [&](const SqlRow::Columns& row) {
+    ReportSql::forEachRow(db, StockMovementLocalDatasource::trendStatement(), {}, [&](const SqlRow::Columns& row) {
         StrictRow::requiredText(row, QStringLiteral("day"));
         StrictRow::optionalNumber(row, QStringLiteral("adjustments"));
         data.trend.append(StockMovementTrendPoint{ReportSql::numberOrZero(row, QStringLiteral("inbound")),
                                                   ReportSql::numberOrZero(row, QStringLiteral("outbound"))});
     });
 
-    data.total = ReportSql::integerOrZero(ReportSql::queryRow(db, StockMovementLocalDataSource::countStatement()),
+    data.total = ReportSql::integerOrZero(ReportSql::queryRow(db, StockMovementLocalDatasource::countStatement()),
                                           QStringLiteral("total"));
 }
 
@@ -326,17 +326,17 @@ StockMovementRow movementRow(const SqlRow::Columns& row) {
 }
 
 void readPage(SQLite::Database& db, int page, StockMovementData& data) {
-    const SqlFragment rows = StockMovementLocalDataSource::rowsStatement(page);
+    const SqlFragment rows = StockMovementLocalDatasource::rowsStatement(page);
     ReportSql::forEachRow(db, rows.sql, rows.args,
                           [&](const SqlRow::Columns& row) { data.rows.append(movementRow(row)); });
 }
 
 }  // namespace
 
-StockMovementLocalDataSource::StockMovementLocalDataSource(std::shared_ptr<DatabaseService> database)
+StockMovementLocalDatasource::StockMovementLocalDatasource(std::shared_ptr<DatabaseService> database)
     : database_(std::move(database)), matchCache_(std::make_shared<MatchCache>()) {}
 
-StockMovementLocalDataSource::~StockMovementLocalDataSource() {
+StockMovementLocalDatasource::~StockMovementLocalDatasource() {
     // A page may have left its search's matching products for figures that never came.
     if (!database_) return;
     database_->run([cache = matchCache_](SQLite::Database& db) {
@@ -350,7 +350,7 @@ StockMovementLocalDataSource::~StockMovementLocalDataSource() {
     });
 }
 
-SqlFragment StockMovementLocalDataSource::whereClause(const ReportFilterState& filters, bool indexed, bool byTime,
+SqlFragment StockMovementLocalDatasource::whereClause(const ReportFilterState& filters, bool indexed, bool byTime,
                                                       bool fromMatches) {
     return ReportQueryHelpers::combine({
         ReportQueryHelpers::dateRangeWhere(QStringLiteral("movement_date"), filters.dateRange.startIso(),
@@ -360,7 +360,7 @@ SqlFragment StockMovementLocalDataSource::whereClause(const ReportFilterState& f
     });
 }
 
-QList<SqlFragment> StockMovementLocalDataSource::matchesStatements(const ReportFilterState& filters) {
+QList<SqlFragment> StockMovementLocalDatasource::matchesStatements(const ReportFilterState& filters) {
     const auto matching = ReportQueryHelpers::productTextSearch(filters.searchQuery, true);
     if (!matching) return {};
     return {{QStringLiteral("CREATE TEMP TABLE %1 (id TEXT PRIMARY KEY) WITHOUT ROWID").arg(kMatches), {}},
@@ -368,11 +368,11 @@ QList<SqlFragment> StockMovementLocalDataSource::matchesStatements(const ReportF
              matching->args}};
 }
 
-QString StockMovementLocalDataSource::dropMatchesStatement() {
+QString StockMovementLocalDatasource::dropMatchesStatement() {
     return QStringLiteral("DROP TABLE IF EXISTS %1").arg(kMatches);
 }
 
-std::optional<SqlFragment> StockMovementLocalDataSource::shareStatement(const ReportFilterState& filters) {
+std::optional<SqlFragment> StockMovementLocalDatasource::shareStatement(const ReportFilterState& filters) {
     const auto matching = ReportQueryHelpers::productTextSearch(filters.searchQuery, true);
     const auto whole = ReportQueryHelpers::wholeDays(filters.dateRange.startIso(), filters.dateRange.endIso());
     if (!matching || !whole) return std::nullopt;
@@ -394,7 +394,7 @@ std::optional<SqlFragment> StockMovementLocalDataSource::shareStatement(const Re
         QVariantList{}};
 }
 
-StockMovementLocalDataSource::Plan StockMovementLocalDataSource::plan(const ReportFilterState& filters, int page,
+StockMovementLocalDatasource::Plan StockMovementLocalDatasource::plan(const ReportFilterState& filters, int page,
                                                                       bool fromKeptDays, SearchPlan search) {
     const auto whole = ReportQueryHelpers::wholeDays(filters.dateRange.startIso(), filters.dateRange.endIso());
     // A search that keeps few products reads all their movements; so does a range without
@@ -409,32 +409,32 @@ StockMovementLocalDataSource::Plan StockMovementLocalDataSource::plan(const Repo
     return {std::move(first), keptDays(filters, *whole)};
 }
 
-SqlFragment StockMovementLocalDataSource::materializeStatement(const SqlFragment& where) {
+SqlFragment StockMovementLocalDatasource::materializeStatement(const SqlFragment& where) {
     const SqlFragment ledger = filteredLedger(where);
     return {QStringLiteral("CREATE TEMP TABLE stock_movement_scratch AS ") + ledger.sql, ledger.args};
 }
 
-QString StockMovementLocalDataSource::dropStatement() {
+QString StockMovementLocalDatasource::dropStatement() {
     return QStringLiteral("DROP TABLE IF EXISTS stock_movement_scratch");
 }
 
-QString StockMovementLocalDataSource::summaryStatement() {
+QString StockMovementLocalDatasource::summaryStatement() {
     return QStringLiteral("SELECT %1 FROM stock_movement_scratch")
         .arg(kSums.arg(QStringLiteral("total_inbound"), QStringLiteral("total_outbound"),
                        QStringLiteral("total_adjustments")));
 }
 
-QString StockMovementLocalDataSource::trendStatement() {
+QString StockMovementLocalDatasource::trendStatement() {
     return QStringLiteral("SELECT strftime('%Y-%m-%d', movement_date) AS day, %1 FROM stock_movement_scratch "
                           "GROUP BY day ORDER BY day ASC")
         .arg(kSums.arg(QStringLiteral("inbound"), QStringLiteral("outbound"), QStringLiteral("adjustments")));
 }
 
-QString StockMovementLocalDataSource::countStatement() {
+QString StockMovementLocalDatasource::countStatement() {
     return QStringLiteral("SELECT COUNT(*) AS total FROM stock_movement_scratch");
 }
 
-SqlFragment StockMovementLocalDataSource::rowsStatement(int page) {
+SqlFragment StockMovementLocalDatasource::rowsStatement(int page) {
     // The page first, then the names of its products; equal times in the ledger's order.
     return {QStringLiteral("SELECT m.movement_date AS movement_date, m.product_id AS product_id, p.sku AS product_sku, "
                            "p.name AS product_name, m.movement_type AS movement_type, m.quantity AS quantity, "
@@ -451,7 +451,7 @@ enum class Part { everything, pageFirst, figures };
 
 // Where the connection stood when a page left its search's matching products for the figures
 // that follow it: which connection, and what it and other programs had written.
-StockMovementLocalDataSource::MatchCache::Standing standing(const DatabaseService& service, SQLite::Database& db) {
+StockMovementLocalDatasource::MatchCache::Standing standing(const DatabaseService& service, SQLite::Database& db) {
     return {service.connectionSerial(), static_cast<std::int64_t>(sqlite3_total_changes64(db.getHandle())),
             db.execAndGet("PRAGMA data_version").getInt()};
 }
@@ -464,10 +464,10 @@ bool matchesTableExists(SQLite::Database& db) {
 }
 
 StockMovementData readLedger(SQLite::Database& db, const DatabaseService& service,
-                             const StockMovementLocalDataSource::Statements& plans, const QString& query,
-                             std::optional<StockMovementLocalDataSource::SearchPlan> search, int page, Part part,
-                             const std::atomic<bool>* stop, StockMovementLocalDataSource::MatchCache& cache) {
-    using D = StockMovementLocalDataSource;
+                             const StockMovementLocalDatasource::Statements& plans, const QString& query,
+                             std::optional<StockMovementLocalDatasource::SearchPlan> search, int page, Part part,
+                             const std::atomic<bool>* stop, StockMovementLocalDatasource::MatchCache& cache) {
+    using D = StockMovementLocalDatasource;
     const auto dropAll = [&db, &cache] {
         ReportSql::execute(db, D::dropStatement());
         ReportSql::execute(db, D::dropMatchesStatement());
@@ -523,27 +523,27 @@ StockMovementData readLedger(SQLite::Database& db, const DatabaseService& servic
 
 }  // namespace
 
-StockMovementLocalDataSource::Statements::Statements(const ReportFilterState& filters, int page, bool keptTotals)
+StockMovementLocalDatasource::Statements::Statements(const ReportFilterState& filters, int page, bool keptTotals)
     : filters_(filters), kept_(keptTotals), searching_(!filters.searchQuery.trimmed().isEmpty()) {
     if (!kept_) {
-        plans_ = {StockMovementLocalDataSource::plan(filters, page, false)};
+        plans_ = {StockMovementLocalDatasource::plan(filters, page, false)};
         return;
     }
     for (const SearchPlan search : {SearchPlan::matchingProducts, SearchPlan::keptMatching, SearchPlan::keptLeftOut})
-        plans_.append(StockMovementLocalDataSource::plan(filters, page, true, search));
+        plans_.append(StockMovementLocalDatasource::plan(filters, page, true, search));
     matches_ = matchesStatements(filters);
     share_ = shareStatement(filters);
 }
 
-const StockMovementLocalDataSource::Plan& StockMovementLocalDataSource::Statements::plan(SearchPlan search) const {
+const StockMovementLocalDatasource::Plan& StockMovementLocalDatasource::Statements::plan(SearchPlan search) const {
     return plans_.at(std::min<qsizetype>(static_cast<qsizetype>(search), plans_.size() - 1));
 }
 
-SqlFragment StockMovementLocalDataSource::Statements::ledger() const {
+SqlFragment StockMovementLocalDatasource::Statements::ledger() const {
     return materializeStatement(whereClause(filters_, kept_, false, false));
 }
 
-QFuture<StockMovementData> StockMovementLocalDataSource::fetch(ReportFilterState filters, int page,
+QFuture<StockMovementData> StockMovementLocalDatasource::fetch(ReportFilterState filters, int page,
                                                                std::optional<SearchPlan> search, Reading reading) {
     const Part part = reading == Reading::pageFirst ? Part::pageFirst : Part::everything;
     return database_->run([service = database_.get(), cache = matchCache_, filters = std::move(filters), search, page,
@@ -553,7 +553,7 @@ QFuture<StockMovementData> StockMovementLocalDataSource::fetch(ReportFilterState
     });
 }
 
-QFuture<void> StockMovementLocalDataSource::forEachRow(ReportFilterState filters,
+QFuture<void> StockMovementLocalDatasource::forEachRow(ReportFilterState filters,
                                                        std::function<void(const StockMovementRow&)> onRow) {
     return database_->run([service = database_.get(), cache = matchCache_, filters = std::move(filters),
                            onRow = std::move(onRow)](SQLite::Database& db) {
@@ -579,7 +579,7 @@ QFuture<void> StockMovementLocalDataSource::forEachRow(ReportFilterState filters
     });
 }
 
-QFuture<StockMovementData> StockMovementLocalDataSource::fetchFigures(ReportFilterState filters,
+QFuture<StockMovementData> StockMovementLocalDatasource::fetchFigures(ReportFilterState filters,
                                                                       std::shared_ptr<const std::atomic<bool>> stop) {
     return database_->run([service = database_.get(), cache = matchCache_, filters = std::move(filters),
                            stop = std::move(stop)](SQLite::Database& db) {

@@ -23,12 +23,12 @@ namespace reports {
 // Without a search, or with one that many products match, the ledger holds only the first
 // movements of each kind up to the page, and the figures come from the totals kept per day
 // and the movements kept per product and day.
-class StockMovementLocalDataSource {
+class StockMovementLocalDatasource {
 public:
-    explicit StockMovementLocalDataSource(std::shared_ptr<DatabaseService> database);
-    ~StockMovementLocalDataSource();
-    StockMovementLocalDataSource(const StockMovementLocalDataSource&) = delete;
-    StockMovementLocalDataSource& operator=(const StockMovementLocalDataSource&) = delete;
+    explicit StockMovementLocalDatasource(std::shared_ptr<DatabaseService> database);
+    ~StockMovementLocalDatasource();
+    StockMovementLocalDatasource(const StockMovementLocalDatasource&) = delete;
+    StockMovementLocalDatasource& operator=(const StockMovementLocalDatasource&) = delete;
 
     // How a search over a range with whole days is read: the movements of the products it
     // matches, or (when many products match) the page by time and the figures after it from

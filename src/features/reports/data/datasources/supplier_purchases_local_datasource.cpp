@@ -16,7 +16,7 @@ const QString kSource = QStringLiteral("FROM stock_entries se JOIN suppliers sup
 
 }  // namespace
 
-SqlFragment SupplierPurchasesLocalDataSource::whereClause(const ReportFilterState& filters) {
+SqlFragment SupplierPurchasesLocalDatasource::whereClause(const ReportFilterState& filters) {
     return ReportQueryHelpers::combine({
         ReportQueryHelpers::dateRangeWhere(QStringLiteral("se.receipt_date"), filters.dateRange.startIso(),
                                            filters.dateRange.endIso()),
@@ -68,7 +68,7 @@ SupplierPurchasesRow readRow(const SqlRow::Columns& row) {
 
 }  // namespace purchases_sql
 
-const SupplierPurchasesLocalDataSource::Queries& SupplierPurchasesLocalDataSource::queries() {
+const SupplierPurchasesLocalDatasource::Queries& SupplierPurchasesLocalDatasource::queries() {
     // Its search reads company names, which no index holds.
     static const Queries all{[](const ReportFilterState& filters, bool) { return whereClause(filters); },
                              &purchases_sql::summaryStatement,
@@ -79,10 +79,10 @@ const SupplierPurchasesLocalDataSource::Queries& SupplierPurchasesLocalDataSourc
     return all;
 }
 
-SupplierPurchasesLocalDataSource::SupplierPurchasesLocalDataSource(std::shared_ptr<DatabaseService> database)
-    : PagedReportDataSource(std::move(database), queries()) {}
+SupplierPurchasesLocalDatasource::SupplierPurchasesLocalDatasource(std::shared_ptr<DatabaseService> database)
+    : PagedReportDatasource(std::move(database), queries()) {}
 
-QFuture<ReportOptions> SupplierPurchasesLocalDataSource::fetchSupplierOptions() {
+QFuture<ReportOptions> SupplierPurchasesLocalDatasource::fetchSupplierOptions() {
     return fetchSupplierOptionsFrom(*database_);
 }
 

@@ -11,9 +11,9 @@
 namespace reports {
 
 // Stock receipts in the period summed per supplier.
-class SupplierPurchasesLocalDataSource : public PagedReportDataSource<SupplierPurchasesData> {
+class SupplierPurchasesLocalDatasource : public PagedReportDatasource<SupplierPurchasesData> {
 public:
-    explicit SupplierPurchasesLocalDataSource(std::shared_ptr<DatabaseService> database);
+    explicit SupplierPurchasesLocalDatasource(std::shared_ptr<DatabaseService> database);
 
     static SqlFragment whereClause(const ReportFilterState& filters);
     // The statements fetch() runs and how their answers read.

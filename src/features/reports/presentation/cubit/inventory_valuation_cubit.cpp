@@ -4,7 +4,7 @@
 
 namespace reports {
 
-InventoryValuationCubit::InventoryValuationCubit(std::shared_ptr<InventoryValuationLocalDataSource> datasource,
+InventoryValuationCubit::InventoryValuationCubit(std::shared_ptr<InventoryValuationLocalDatasource> datasource,
                                                  ReportClock clock, QObject* parent)
     : ReportPagingCubit(Rules{true, ReportExtraKeys::categoryId}, std::move(clock), parent),
       datasource_(std::move(datasource)) {}

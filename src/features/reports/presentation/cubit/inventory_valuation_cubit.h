@@ -9,7 +9,7 @@ namespace reports {
 
 class InventoryValuationCubit : public ReportPagingCubit<InventoryValuationData> {
 public:
-    explicit InventoryValuationCubit(std::shared_ptr<InventoryValuationLocalDataSource> datasource,
+    explicit InventoryValuationCubit(std::shared_ptr<InventoryValuationLocalDatasource> datasource,
                                      ReportClock clock = {}, QObject* parent = nullptr);
 
     QCoro::Task<> changeSort(QString key);
@@ -25,7 +25,7 @@ public:
     bool isEmptyResult(const InventoryValuationData& data) const override { return data.rows.isEmpty(); }
 
 private:
-    std::shared_ptr<InventoryValuationLocalDataSource> datasource_;
+    std::shared_ptr<InventoryValuationLocalDatasource> datasource_;
 };
 
 }  // namespace reports

@@ -4,7 +4,7 @@
 
 namespace reports {
 
-LowStockCubit::LowStockCubit(std::shared_ptr<LowStockLocalDataSource> datasource, ReportClock clock, QObject* parent)
+LowStockCubit::LowStockCubit(std::shared_ptr<LowStockLocalDatasource> datasource, ReportClock clock, QObject* parent)
     : ReportPagingCubit(Rules{true, ReportExtraKeys::supplierId}, std::move(clock), parent),
       datasource_(std::move(datasource)) {}
 

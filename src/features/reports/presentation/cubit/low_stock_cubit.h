@@ -9,7 +9,7 @@ namespace reports {
 
 class LowStockCubit : public ReportPagingCubit<LowStockData> {
 public:
-    explicit LowStockCubit(std::shared_ptr<LowStockLocalDataSource> datasource, ReportClock clock = {},
+    explicit LowStockCubit(std::shared_ptr<LowStockLocalDatasource> datasource, ReportClock clock = {},
                            QObject* parent = nullptr);
 
     QCoro::Task<LowStockData> fetchData(ReportFilterState filters) override;
@@ -23,7 +23,7 @@ public:
     bool isEmptyResult(const LowStockData& data) const override { return data.rows.isEmpty(); }
 
 private:
-    std::shared_ptr<LowStockLocalDataSource> datasource_;
+    std::shared_ptr<LowStockLocalDatasource> datasource_;
 };
 
 }  // namespace reports

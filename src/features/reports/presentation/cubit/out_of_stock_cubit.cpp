@@ -4,7 +4,7 @@
 
 namespace reports {
 
-OutOfStockCubit::OutOfStockCubit(std::shared_ptr<OutOfStockLocalDataSource> datasource, ReportClock clock,
+OutOfStockCubit::OutOfStockCubit(std::shared_ptr<OutOfStockLocalDatasource> datasource, ReportClock clock,
                                  QObject* parent)
     : ReportPagingCubit(Rules{true, ReportExtraKeys::supplierId}, std::move(clock), parent),
       datasource_(std::move(datasource)) {}

@@ -9,7 +9,7 @@ namespace reports {
 
 class OutOfStockCubit : public ReportPagingCubit<OutOfStockData> {
 public:
-    explicit OutOfStockCubit(std::shared_ptr<OutOfStockLocalDataSource> datasource, ReportClock clock = {},
+    explicit OutOfStockCubit(std::shared_ptr<OutOfStockLocalDatasource> datasource, ReportClock clock = {},
                              QObject* parent = nullptr);
 
     QCoro::Task<OutOfStockData> fetchData(ReportFilterState filters) override;
@@ -23,7 +23,7 @@ public:
     bool isEmptyResult(const OutOfStockData& data) const override { return data.rows.isEmpty(); }
 
 private:
-    std::shared_ptr<OutOfStockLocalDataSource> datasource_;
+    std::shared_ptr<OutOfStockLocalDatasource> datasource_;
 };
 
 }  // namespace reports

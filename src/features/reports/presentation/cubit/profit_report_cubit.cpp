@@ -4,7 +4,7 @@
 
 namespace reports {
 
-ProfitReportCubit::ProfitReportCubit(std::shared_ptr<ProfitReportLocalDataSource> datasource, ReportClock clock,
+ProfitReportCubit::ProfitReportCubit(std::shared_ptr<ProfitReportLocalDatasource> datasource, ReportClock clock,
                                      QObject* parent)
     : ReportPagingCubit(Rules{false, std::nullopt}, std::move(clock), parent), datasource_(std::move(datasource)) {}
 

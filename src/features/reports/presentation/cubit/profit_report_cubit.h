@@ -9,7 +9,7 @@ namespace reports {
 
 class ProfitReportCubit : public ReportPagingCubit<ProfitReportData> {
 public:
-    explicit ProfitReportCubit(std::shared_ptr<ProfitReportLocalDataSource> datasource, ReportClock clock = {},
+    explicit ProfitReportCubit(std::shared_ptr<ProfitReportLocalDatasource> datasource, ReportClock clock = {},
                                QObject* parent = nullptr);
 
     QCoro::Task<> changeSort(QString key);
@@ -25,7 +25,7 @@ public:
     bool isEmptyResult(const ProfitReportData& data) const override { return data.rows.isEmpty(); }
 
 private:
-    std::shared_ptr<ProfitReportLocalDataSource> datasource_;
+    std::shared_ptr<ProfitReportLocalDatasource> datasource_;
 };
 
 }  // namespace reports

@@ -4,7 +4,7 @@
 
 namespace reports {
 
-SalesReportCubit::SalesReportCubit(std::shared_ptr<SalesReportLocalDataSource> datasource, ReportClock clock,
+SalesReportCubit::SalesReportCubit(std::shared_ptr<SalesReportLocalDatasource> datasource, ReportClock clock,
                                    QObject* parent)
     : ReportPagingCubit(Rules{false, ReportExtraKeys::paymentMethod}, std::move(clock), parent),
       datasource_(std::move(datasource)) {
@@ -47,7 +47,7 @@ QCoro::Task<> SalesReportCubit::reloadRowsOnly() {
     co_await task;
 }
 
-QCoro::Task<SalesReportData> SalesReportCubit::pageBesideFigures(std::shared_ptr<SalesReportLocalDataSource> datasource,
+QCoro::Task<SalesReportData> SalesReportCubit::pageBesideFigures(std::shared_ptr<SalesReportLocalDatasource> datasource,
                                                                  Cache figures, ReportFilterState filters, int page,
                                                                  bool ascending, std::optional<QString> sortKey) {
     auto future = datasource->fetchRows(std::move(filters), page, ascending, std::move(sortKey));

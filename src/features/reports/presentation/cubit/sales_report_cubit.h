@@ -12,7 +12,7 @@ namespace reports {
 // and shows them with the summary and trend of the last full load.
 class SalesReportCubit : public ReportPagingCubit<SalesReportData> {
 public:
-    explicit SalesReportCubit(std::shared_ptr<SalesReportLocalDataSource> datasource, ReportClock clock = {},
+    explicit SalesReportCubit(std::shared_ptr<SalesReportLocalDatasource> datasource, ReportClock clock = {},
                               QObject* parent = nullptr);
 
     QCoro::Task<> changePage(int page) override;
@@ -21,7 +21,7 @@ public:
     QCoro::Task<SalesReportData> fetchData(ReportFilterState filters) override;
     bool isEmptyResult(const SalesReportData& data) const override { return data.rows.isEmpty(); }
 
-    const std::shared_ptr<SalesReportLocalDataSource>& datasource() const { return datasource_; }
+    const std::shared_ptr<SalesReportLocalDatasource>& datasource() const { return datasource_; }
 
 private:
     struct Cache {
@@ -32,11 +32,11 @@ private:
 
     QCoro::Task<> reloadRowsOnly();
     // A page of rows under the figures kept from the last whole load.
-    static QCoro::Task<SalesReportData> pageBesideFigures(std::shared_ptr<SalesReportLocalDataSource> datasource,
+    static QCoro::Task<SalesReportData> pageBesideFigures(std::shared_ptr<SalesReportLocalDatasource> datasource,
                                                           Cache figures, ReportFilterState filters, int page,
                                                           bool ascending, std::optional<QString> sortKey);
 
-    std::shared_ptr<SalesReportLocalDataSource> datasource_;
+    std::shared_ptr<SalesReportLocalDatasource> datasource_;
     std::optional<Cache> cache_;
 };
 

@@ -5,7 +5,7 @@
 namespace reports {
 
 StockAdjustmentHistoryCubit::StockAdjustmentHistoryCubit(
-    std::shared_ptr<ReportsStockAdjustmentHistoryLocalDataSource> datasource, ReportClock clock, QObject* parent)
+    std::shared_ptr<ReportsStockAdjustmentHistoryLocalDatasource> datasource, ReportClock clock, QObject* parent)
     : ReportPagingCubit(Rules{false, std::nullopt}, std::move(clock), parent), datasource_(std::move(datasource)) {}
 
 QCoro::Task<StockAdjustmentHistoryData> StockAdjustmentHistoryCubit::fetchData(ReportFilterState filters) {

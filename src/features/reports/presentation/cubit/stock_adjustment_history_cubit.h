@@ -9,7 +9,7 @@ namespace reports {
 
 class StockAdjustmentHistoryCubit : public ReportPagingCubit<StockAdjustmentHistoryData> {
 public:
-    explicit StockAdjustmentHistoryCubit(std::shared_ptr<ReportsStockAdjustmentHistoryLocalDataSource> datasource,
+    explicit StockAdjustmentHistoryCubit(std::shared_ptr<ReportsStockAdjustmentHistoryLocalDatasource> datasource,
                                          ReportClock clock = {}, QObject* parent = nullptr);
 
     QCoro::Task<StockAdjustmentHistoryData> fetchData(ReportFilterState filters) override;
@@ -24,7 +24,7 @@ public:
     bool isEmptyResult(const StockAdjustmentHistoryData& data) const override { return data.rows.isEmpty(); }
 
 private:
-    std::shared_ptr<ReportsStockAdjustmentHistoryLocalDataSource> datasource_;
+    std::shared_ptr<ReportsStockAdjustmentHistoryLocalDatasource> datasource_;
 };
 
 }  // namespace reports

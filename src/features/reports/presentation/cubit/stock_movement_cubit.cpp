@@ -4,7 +4,7 @@
 
 namespace reports {
 
-StockMovementCubit::StockMovementCubit(std::shared_ptr<StockMovementLocalDataSource> datasource, ReportClock clock,
+StockMovementCubit::StockMovementCubit(std::shared_ptr<StockMovementLocalDatasource> datasource, ReportClock clock,
                                        QObject* parent)
     : ReportPagingCubit(Rules{false, std::nullopt}, std::move(clock), parent), datasource_(std::move(datasource)) {}
 
@@ -25,7 +25,7 @@ QCoro::Task<StockMovementData> StockMovementCubit::fetchData(ReportFilterState f
     stopFigures();
     const bool pageChange = std::exchange(pageChange_, false);
     auto datasource = datasource_;
-    auto future = datasource->fetch(filters, page(), std::nullopt, StockMovementLocalDataSource::Reading::pageFirst);
+    auto future = datasource->fetch(filters, page(), std::nullopt, StockMovementLocalDatasource::Reading::pageFirst);
     StockMovementData data = co_await future;
     if (data.figuresPending && pageChange && figures_ && figures_->first == filters) {
         data.summary = figures_->second.summary;

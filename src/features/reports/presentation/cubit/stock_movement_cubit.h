@@ -14,7 +14,7 @@ namespace reports {
 // state, and a newer load stops them.
 class StockMovementCubit : public ReportPagingCubit<StockMovementData> {
 public:
-    explicit StockMovementCubit(std::shared_ptr<StockMovementLocalDataSource> datasource, ReportClock clock = {},
+    explicit StockMovementCubit(std::shared_ptr<StockMovementLocalDatasource> datasource, ReportClock clock = {},
                                 QObject* parent = nullptr);
     ~StockMovementCubit() override;
 
@@ -38,7 +38,7 @@ private:
                                   std::shared_ptr<std::atomic<bool>> stop);
     void stopFigures();
 
-    std::shared_ptr<StockMovementLocalDataSource> datasource_;
+    std::shared_ptr<StockMovementLocalDatasource> datasource_;
     std::shared_ptr<std::atomic<bool>> figuresStop_;
     bool pageChange_ = false;
     // The last figures that followed a page, with the filters they are of.

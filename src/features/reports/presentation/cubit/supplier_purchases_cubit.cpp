@@ -4,7 +4,7 @@
 
 namespace reports {
 
-SupplierPurchasesCubit::SupplierPurchasesCubit(std::shared_ptr<SupplierPurchasesLocalDataSource> datasource,
+SupplierPurchasesCubit::SupplierPurchasesCubit(std::shared_ptr<SupplierPurchasesLocalDatasource> datasource,
                                                ReportClock clock, QObject* parent)
     : ReportPagingCubit(Rules{false, ReportExtraKeys::supplierId}, std::move(clock), parent),
       datasource_(std::move(datasource)) {}

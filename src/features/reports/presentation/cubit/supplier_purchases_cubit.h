@@ -9,7 +9,7 @@ namespace reports {
 
 class SupplierPurchasesCubit : public ReportPagingCubit<SupplierPurchasesData> {
 public:
-    explicit SupplierPurchasesCubit(std::shared_ptr<SupplierPurchasesLocalDataSource> datasource,
+    explicit SupplierPurchasesCubit(std::shared_ptr<SupplierPurchasesLocalDatasource> datasource,
                                     ReportClock clock = {}, QObject* parent = nullptr);
 
     QCoro::Task<SupplierPurchasesData> fetchData(ReportFilterState filters) override;
@@ -24,7 +24,7 @@ public:
     bool isEmptyResult(const SupplierPurchasesData& data) const override { return data.rows.isEmpty(); }
 
 private:
-    std::shared_ptr<SupplierPurchasesLocalDataSource> datasource_;
+    std::shared_ptr<SupplierPurchasesLocalDatasource> datasource_;
 };
 
 }  // namespace reports

@@ -18,13 +18,13 @@ QList<QWidget*> buildPages() {
     auto& registry = serviceLocator();
     return {
         new InventoryValuationScreen(
-            std::make_shared<InventoryValuationCubit>(registry.get<InventoryValuationLocalDataSource>()),
-            registry.get<InventoryValuationLocalDataSource>()),
-        new LowStockScreen(std::make_shared<LowStockCubit>(registry.get<LowStockLocalDataSource>()),
-                           registry.get<LowStockLocalDataSource>()),
-        new OutOfStockScreen(std::make_shared<OutOfStockCubit>(registry.get<OutOfStockLocalDataSource>()),
-                             registry.get<OutOfStockLocalDataSource>()),
-        new StockMovementScreen(std::make_shared<StockMovementCubit>(registry.get<StockMovementLocalDataSource>())),
+            std::make_shared<InventoryValuationCubit>(registry.get<InventoryValuationLocalDatasource>()),
+            registry.get<InventoryValuationLocalDatasource>()),
+        new LowStockScreen(std::make_shared<LowStockCubit>(registry.get<LowStockLocalDatasource>()),
+                           registry.get<LowStockLocalDatasource>()),
+        new OutOfStockScreen(std::make_shared<OutOfStockCubit>(registry.get<OutOfStockLocalDatasource>()),
+                             registry.get<OutOfStockLocalDatasource>()),
+        new StockMovementScreen(std::make_shared<StockMovementCubit>(registry.get<StockMovementLocalDatasource>())),
     };
 }
 

@@ -31,7 +31,7 @@ const QString kCategoryKey = QStringLiteral("categoryId");
 }  // namespace
 
 InventoryValuationScreen::InventoryValuationScreen(std::shared_ptr<InventoryValuationCubit> cubit,
-                                                   std::shared_ptr<InventoryValuationLocalDataSource> datasource,
+                                                   std::shared_ptr<InventoryValuationLocalDatasource> datasource,
                                                    QWidget* parent)
     : PagedReportScreen(QStringLiteral("InventoryValuationScreen"),
                         QStringLiteral("reports.inventoryValuation.refreshDataLabel"), std::move(cubit), parent),

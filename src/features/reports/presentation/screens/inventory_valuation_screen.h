@@ -11,7 +11,7 @@
 namespace reports {
 
 class CategoryValuePieChart;
-class InventoryValuationLocalDataSource;
+class InventoryValuationLocalDatasource;
 class ReportChartCard;
 class ReportSelectFilter;
 
@@ -21,7 +21,7 @@ class InventoryValuationScreen : public PagedReportScreen<InventoryValuationCubi
     Q_OBJECT
 public:
     InventoryValuationScreen(std::shared_ptr<InventoryValuationCubit> cubit,
-                             std::shared_ptr<InventoryValuationLocalDataSource> datasource, QWidget* parent = nullptr);
+                             std::shared_ptr<InventoryValuationLocalDatasource> datasource, QWidget* parent = nullptr);
 
     const ReportOptions& categoryOptions() const { return options(); }
     ReportSelectFilter* categoryFilter() const { return categoryFilter_; }
@@ -35,7 +35,7 @@ protected:
     void render() override;
 
 private:
-    std::shared_ptr<InventoryValuationLocalDataSource> datasource_;
+    std::shared_ptr<InventoryValuationLocalDatasource> datasource_;
     ReportSelectFilter* categoryFilter_ = nullptr;
     ReportChartCard* chartCard_ = nullptr;
     CategoryValuePieChart* chart_ = nullptr;

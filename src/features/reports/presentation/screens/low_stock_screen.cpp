@@ -7,7 +7,7 @@
 namespace reports {
 
 LowStockScreen::LowStockScreen(std::shared_ptr<LowStockCubit> cubit,
-                               std::shared_ptr<LowStockLocalDataSource> datasource, QWidget* parent)
+                               std::shared_ptr<LowStockLocalDatasource> datasource, QWidget* parent)
     : SupplierFilteredReportScreen(
           {QStringLiteral("LowStockScreen"), QStringLiteral("reports.lowStock.title"),
            QStringLiteral("reports.lowStock.subtitle"), QStringLiteral("reports.common.searchProductHint"),

@@ -11,10 +11,10 @@ namespace reports {
 
 // Products still in stock but at or below their minimum, with the supplier and date of their latest receipt.
 class LowStockScreen
-    : public SupplierFilteredReportScreen<LowStockCubit, LowStockLocalDataSource, LowStockRow, LowStockData> {
+    : public SupplierFilteredReportScreen<LowStockCubit, LowStockLocalDatasource, LowStockRow, LowStockData> {
     Q_OBJECT
 public:
-    LowStockScreen(std::shared_ptr<LowStockCubit> cubit, std::shared_ptr<LowStockLocalDataSource> datasource,
+    LowStockScreen(std::shared_ptr<LowStockCubit> cubit, std::shared_ptr<LowStockLocalDatasource> datasource,
                    QWidget* parent = nullptr);
 
 protected:

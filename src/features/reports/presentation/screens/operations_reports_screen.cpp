@@ -14,10 +14,10 @@ QList<QWidget*> buildPages() {
     auto& registry = serviceLocator();
     return {
         new SupplierPurchasesScreen(
-            std::make_shared<SupplierPurchasesCubit>(registry.get<SupplierPurchasesLocalDataSource>()),
-            registry.get<SupplierPurchasesLocalDataSource>()),
+            std::make_shared<SupplierPurchasesCubit>(registry.get<SupplierPurchasesLocalDatasource>()),
+            registry.get<SupplierPurchasesLocalDatasource>()),
         new StockAdjustmentHistoryScreen(std::make_shared<StockAdjustmentHistoryCubit>(
-            registry.get<ReportsStockAdjustmentHistoryLocalDataSource>())),
+            registry.get<ReportsStockAdjustmentHistoryLocalDatasource>())),
     };
 }
 

@@ -5,7 +5,7 @@
 namespace reports {
 
 OutOfStockScreen::OutOfStockScreen(std::shared_ptr<OutOfStockCubit> cubit,
-                                   std::shared_ptr<OutOfStockLocalDataSource> datasource, QWidget* parent)
+                                   std::shared_ptr<OutOfStockLocalDatasource> datasource, QWidget* parent)
     : SupplierFilteredReportScreen(
           {QStringLiteral("OutOfStockScreen"), QStringLiteral("reports.outOfStock.title"),
            QStringLiteral("reports.outOfStock.subtitle"), QStringLiteral("reports.common.searchProductHint"),

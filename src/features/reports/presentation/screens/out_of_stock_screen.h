@@ -11,10 +11,10 @@ namespace reports {
 
 // Products with no stock, the longest without a sale first.
 class OutOfStockScreen
-    : public SupplierFilteredReportScreen<OutOfStockCubit, OutOfStockLocalDataSource, OutOfStockRow, OutOfStockData> {
+    : public SupplierFilteredReportScreen<OutOfStockCubit, OutOfStockLocalDatasource, OutOfStockRow, OutOfStockData> {
     Q_OBJECT
 public:
-    OutOfStockScreen(std::shared_ptr<OutOfStockCubit> cubit, std::shared_ptr<OutOfStockLocalDataSource> datasource,
+    OutOfStockScreen(std::shared_ptr<OutOfStockCubit> cubit, std::shared_ptr<OutOfStockLocalDatasource> datasource,
                      QWidget* parent = nullptr);
 
 protected:

@@ -123,9 +123,9 @@ ReportsScreen::ReportsScreen(QWidget* parent) : QWidget(parent) {
     auto& registry = serviceLocator();
     stack_ = new QStackedWidget;
     stack_->addWidget(
-        new SalesReportScreen(std::make_shared<SalesReportCubit>(registry.get<SalesReportLocalDataSource>())));
+        new SalesReportScreen(std::make_shared<SalesReportCubit>(registry.get<SalesReportLocalDatasource>())));
     stack_->addWidget(
-        new ProfitReportScreen(std::make_shared<ProfitReportCubit>(registry.get<ProfitReportLocalDataSource>())));
+        new ProfitReportScreen(std::make_shared<ProfitReportCubit>(registry.get<ProfitReportLocalDatasource>())));
     stack_->addWidget(new InventoryReportsScreen);
     stack_->addWidget(new OperationsReportsScreen);
 

@@ -25,7 +25,7 @@ namespace reports {
 // summary cards, a searchable table of one page of rows and the page bar. A screen gives
 // its texts, its CSV layout, its cards and its columns; it calls start() at the end of its
 // constructor, once those can be asked for. Owns its holder and closes it when it goes.
-template <typename Cubit, typename DataSource, typename Row, typename Data>
+template <typename Cubit, typename Datasource, typename Row, typename Data>
 class SupplierFilteredReportScreen : public PagedReportScreen<Cubit, Row> {
     using Base = PagedReportScreen<Cubit, Row>;
 
@@ -44,7 +44,7 @@ protected:
     };
 
     SupplierFilteredReportScreen(Texts texts, const ReportCsvLayout<Row>& layout, std::shared_ptr<Cubit> cubit,
-                                 std::shared_ptr<DataSource> datasource, QWidget* parent)
+                                 std::shared_ptr<Datasource> datasource, QWidget* parent)
         : Base(texts.logName, QStringLiteral("reports.workspace.refresh"), std::move(cubit), parent),
           texts_(std::move(texts)),
           layout_(layout),
@@ -113,7 +113,7 @@ private:
 
     Texts texts_;
     const ReportCsvLayout<Row>& layout_;
-    std::shared_ptr<DataSource> datasource_;
+    std::shared_ptr<Datasource> datasource_;
     ReportSelectFilter* supplierFilter_ = nullptr;
     bool started_ = false;
 };

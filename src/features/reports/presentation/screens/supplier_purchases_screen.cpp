@@ -6,7 +6,7 @@
 namespace reports {
 
 SupplierPurchasesScreen::SupplierPurchasesScreen(std::shared_ptr<SupplierPurchasesCubit> cubit,
-                                                 std::shared_ptr<SupplierPurchasesLocalDataSource> datasource,
+                                                 std::shared_ptr<SupplierPurchasesLocalDatasource> datasource,
                                                  QWidget* parent)
     : SupplierFilteredReportScreen(
           {QStringLiteral("SupplierPurchasesScreen"), QStringLiteral("reports.supplierPurchases.title"),

@@ -12,12 +12,12 @@ namespace reports {
 // Goods received per supplier over the period. The purchase cost stays masked until the
 // administrator session is unlocked.
 class SupplierPurchasesScreen
-    : public SupplierFilteredReportScreen<SupplierPurchasesCubit, SupplierPurchasesLocalDataSource,
+    : public SupplierFilteredReportScreen<SupplierPurchasesCubit, SupplierPurchasesLocalDatasource,
                                           SupplierPurchasesRow, SupplierPurchasesData> {
     Q_OBJECT
 public:
     SupplierPurchasesScreen(std::shared_ptr<SupplierPurchasesCubit> cubit,
-                            std::shared_ptr<SupplierPurchasesLocalDataSource> datasource, QWidget* parent = nullptr);
+                            std::shared_ptr<SupplierPurchasesLocalDatasource> datasource, QWidget* parent = nullptr);
 
 protected:
     std::vector<ReportSummaryCardData> cardsFor(const std::optional<SupplierPurchasesData>& data) const override;
