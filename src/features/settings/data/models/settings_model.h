@@ -42,13 +42,13 @@ std::optional<int> keepCount(BackupRetentionPolicy policy);
 // Given values are taken as they are.
 //
 // The settings, one row each, by section: FIELD(type, name, default, storage) for a field
-// that copyWith changes, KEPT(...) for one it carries over. The stored key is the field's
+// that copyWith changes, UNCHANGED(...) for one it carries over. The stored key is the field's
 // name; storage says how the preference service keeps it (SettingStorage). The sections'
 // fields, their changes, copyWith and equality, and the preference service's reading and
 // writing all follow these rows, so a new setting is one new row.
 
 // storeName lives in the business row; an empty timezone is the computer's own.
-#define AMBREL_GENERAL_SETTINGS(FIELD, KEPT)                          \
+#define AMBREL_GENERAL_SETTINGS(FIELD, UNCHANGED)                          \
     FIELD(QString, storeName, QStringLiteral("My Store"), notStored)  \
     FIELD(QString, businessType, QString(), text)                     \
     FIELD(QString, timezone, QString(), text)                         \
@@ -57,8 +57,8 @@ std::optional<int> keepCount(BackupRetentionPolicy policy);
     FIELD(QString, timeFormat, QStringLiteral("24-hour"), text)
 
 // phone to taxNumber: the shop's (the business row).
-#define AMBREL_STORE_INFO_SETTINGS(FIELD, KEPT)                       \
-    KEPT(std::optional<QString>, logoPath, std::nullopt, textOrNull)  \
+#define AMBREL_STORE_INFO_SETTINGS(FIELD, UNCHANGED)                       \
+    UNCHANGED(std::optional<QString>, logoPath, std::nullopt, textOrNull)  \
     FIELD(QString, phone, QString(), text)                            \
     FIELD(QString, email, QString(), text)                            \
     FIELD(QString, address, QString(), text)                          \
@@ -67,7 +67,7 @@ std::optional<int> keepCount(BackupRetentionPolicy policy);
 
 // The shop's, all of them (the business row). The seller's names and VAT number go into
 // the invoice's QR code as they are saved.
-#define AMBREL_CURRENCY_TAX_SETTINGS(FIELD, KEPT)                     \
+#define AMBREL_CURRENCY_TAX_SETTINGS(FIELD, UNCHANGED)                     \
     FIELD(QString, currency, QStringLiteral("EGP"), notStored)        \
     FIELD(QString, currencySymbol, QStringLiteral("E£"), notStored)   \
     FIELD(int, decimalPrecision, 2, integerOrDefault)                 \
@@ -86,7 +86,7 @@ std::optional<int> keepCount(BackupRetentionPolicy policy);
 // or "device" (ESC/POS into the device file), the ESC/POS head's width in dots; a cash
 // drawer hangs on an ESC/POS printer. header and footer are the shop's (the business row),
 // the rest this till's.
-#define AMBREL_RECEIPT_SETTINGS(FIELD, KEPT)                          \
+#define AMBREL_RECEIPT_SETTINGS(FIELD, UNCHANGED)                          \
     FIELD(int, widthMm, 80, integer)                                  \
     FIELD(QString, header, QString(), text)                           \
     FIELD(QString, footer, QString(), text)                           \
@@ -102,7 +102,7 @@ std::optional<int> keepCount(BackupRetentionPolicy policy);
     FIELD(bool, cashDrawer, false, booleanOrDefault)
 
 // copyWith's clearDefaultUnitId wins over a given defaultUnitId.
-#define AMBREL_INVENTORY_SETTINGS(FIELD, KEPT)                        \
+#define AMBREL_INVENTORY_SETTINGS(FIELD, UNCHANGED)                        \
     FIELD(int, lowStockThreshold, 10, integer)                        \
     FIELD(int, criticalStockThreshold, 3, integer)                    \
     FIELD(bool, allowNegativeStock, false, boolean)                   \
@@ -112,9 +112,9 @@ std::optional<int> keepCount(BackupRetentionPolicy policy);
     FIELD(bool, enableStockAlerts, true, boolean)                     \
     FIELD(QString, scalePatterns, QString(), textOrDefault)
 
-#define AMBREL_SECURITY_SETTINGS(FIELD, KEPT)                         \
-    KEPT(QString, currentUser, QString(), text)                       \
-    KEPT(QString, role, QStringLiteral("Administrator"), text)        \
+#define AMBREL_SECURITY_SETTINGS(FIELD, UNCHANGED)                         \
+    UNCHANGED(QString, currentUser, QString(), text)                       \
+    UNCHANGED(QString, role, QStringLiteral("Administrator"), text)        \
     FIELD(bool, rememberLogin, true, boolean)                         \
     FIELD(int, sessionTimeoutMinutes, 30, integer)                    \
     FIELD(bool, saleNeedsOpenShift, false, booleanOrDefault)          \
@@ -122,7 +122,7 @@ std::optional<int> keepCount(BackupRetentionPolicy policy);
 
 // backupFolder empty: the backup engine's default folder. lastBackup is local time;
 // DefaultSettings::backup() sets it.
-#define AMBREL_BACKUP_SETTINGS(FIELD, KEPT)                                                       \
+#define AMBREL_BACKUP_SETTINGS(FIELD, UNCHANGED)                                                       \
     FIELD(bool, automaticBackup, false, boolean)                                                  \
     FIELD(QString, backupFolder, QString(), text)                                                 \
     FIELD(double, databaseSizeMb, 0.0, number)                                                    \
@@ -134,14 +134,14 @@ std::optional<int> keepCount(BackupRetentionPolicy policy);
     FIELD(bool, compressionEnabled, false, booleanOrDefault)                                      \
     FIELD(int, backupCount, 0, integerOrDefault)
 
-#define AMBREL_NOTIFICATION_SETTINGS(FIELD, KEPT)                     \
+#define AMBREL_NOTIFICATION_SETTINGS(FIELD, UNCHANGED)                     \
     FIELD(bool, desktopNotifications, true, boolean)                  \
     FIELD(bool, lowStockAlerts, true, boolean)                        \
     FIELD(bool, backupReminder, true, boolean)                        \
     FIELD(bool, soundEnabled, true, boolean)
 
 // themeMode is kept by the theme's own preference.
-#define AMBREL_APPEARANCE_SETTINGS(FIELD, KEPT)                              \
+#define AMBREL_APPEARANCE_SETTINGS(FIELD, UNCHANGED)                              \
     FIELD(bool, compactDensity, false, boolean)                              \
     FIELD(bool, animationsEnabled, true, boolean)                            \
     FIELD(bool, largeText, false, boolean)                                   \
