@@ -27,7 +27,7 @@
 
 namespace till_sync {
 
-// The connection with the statements its events run kept prepared: preparing an insert into
+// The connection with the statements its events run cached, prepared: preparing an insert into
 // sale_items compiles that table's kept-totals triggers, and did so once for every line.
 struct Applier::Connection {
     struct Column {
@@ -50,7 +50,7 @@ struct Applier::Connection {
     int exec(const std::string& text) { return sql.exec(text); }
     int getChanges() const { return sql.getChanges(); }
 
-    // The kept statement of the text, reset and unbound; one still held by a reader (a row
+    // The cached statement of the text, reset and unbound; one still held by a reader (a row
     // being stepped while a nested write runs the same text) is not handed out twice.
     std::shared_ptr<SQLite::Statement> statement(const std::string& text) {
         auto found = statements.find(text);
@@ -68,7 +68,7 @@ struct Applier::Connection {
     }
 
     // A schema change (a table made by an earlier event, or any other) drops the columns read
-    // before it; SQLite prepares the kept statements again by itself.
+    // before it; SQLite prepares the cached statements again by itself.
     void checkSchema() {
         const std::shared_ptr<SQLite::Statement> read = statement("PRAGMA schema_version");
         read->executeStep();
@@ -90,14 +90,14 @@ using Json = nlohmann::ordered_json;
 using Connection = Applier::Connection;
 using Column = Connection::Column;
 
-// A kept statement for one use: reset when this goes, so a part-read one holds no read open
+// A cached statement for one use: reset when this goes, so a part-read one holds no read open
 // and one an error left half-stepped starts clean at its next use.
-class Kept {
+class CachedStatement {
 public:
-    Kept(Connection& db, const std::string& sql) : statement_(db.statement(sql)) {}
-    ~Kept() { statement_->tryReset(); }
-    Kept(const Kept&) = delete;
-    Kept& operator=(const Kept&) = delete;
+    CachedStatement(Connection& db, const std::string& sql) : statement_(db.statement(sql)) {}
+    ~CachedStatement() { statement_->tryReset(); }
+    CachedStatement(const CachedStatement&) = delete;
+    CachedStatement& operator=(const CachedStatement&) = delete;
 
     template <typename... Args>
     void bind(Args&&... args) {
@@ -117,7 +117,7 @@ private:
 const std::vector<Column>& columnsOf(Connection& db, const std::string& table) {
     const auto found = db.columns.find(table);
     if (found != db.columns.end()) return found->second;
-    Kept info(db, "SELECT name, upper(type) FROM pragma_table_info(?)");
+    CachedStatement info(db, "SELECT name, upper(type) FROM pragma_table_info(?)");
     info.bind(1, table);
     std::vector<Column> columns;
     while (info.executeStep()) columns.push_back({info.getColumn(0).getString(), info.getColumn(1).getString()});
@@ -127,13 +127,13 @@ const std::vector<Column>& columnsOf(Connection& db, const std::string& table) {
 
 std::int64_t localKey(Connection& db, const char* table, const Json& uid) {
     if (!uid.is_string()) throw std::runtime_error(std::string("A row names no ") + table + " uid.");
-    Kept find(db, std::string("SELECT id FROM ") + table + " WHERE uid = ?");
+    CachedStatement find(db, std::string("SELECT id FROM ") + table + " WHERE uid = ?");
     find.bind(1, uid.get<std::string>());
     if (!find.executeStep()) throw std::runtime_error(std::string("A row names a missing ") + table + " uid.");
     return find.getColumn(0).getInt64();
 }
 
-void bindValue(Kept& statement, int index, const Column& column, const Json& value) {
+void bindValue(CachedStatement& statement, int index, const Column& column, const Json& value) {
     if (value.is_null()) {
         statement.bind(index);
         return;
@@ -179,7 +179,7 @@ void upsert(Connection& db, const std::string& table, const std::string& key, Js
     }
     std::string sql = "INSERT INTO " + table + " (" + names + ") VALUES (" + marks + ") ON CONFLICT(" + key + ") DO ";
     sql += changes.empty() ? "NOTHING" : "UPDATE SET " + changes;
-    Kept statement(db, sql);
+    CachedStatement statement(db, sql);
     int index = 1;
     for (const Column& column : used) bindValue(statement, index++, column, row[column.name]);
     statement.exec();
@@ -201,7 +201,7 @@ void replaceChildren(Connection& db, const std::string& table, const std::string
     if (rows.is_array())
         for (const Json& row : rows)
             if (row.contains("id") && row["id"].is_string()) ids.push_back(row["id"].get<std::string>());
-    Kept stored(db, "SELECT id FROM " + table + " WHERE " + parent + " = ?");
+    CachedStatement stored(db, "SELECT id FROM " + table + " WHERE " + parent + " = ?");
     stored.bind(1, parentId);
     std::vector<std::string> gone;
     while (stored.executeStep()) {
@@ -211,7 +211,7 @@ void replaceChildren(Connection& db, const std::string& table, const std::string
         if (!kept) gone.push_back(id);
     }
     stored.reset();
-    Kept remove(db, "DELETE FROM " + table + " WHERE id = ?");
+    CachedStatement remove(db, "DELETE FROM " + table + " WHERE id = ?");
     for (const std::string& id : gone) {
         remove.bind(1, id);
         remove.exec();
@@ -313,7 +313,7 @@ std::string missingParent(Connection& db, const std::vector<std::string>& needs)
         const std::string table = need.substr(0, colon);
         // Categories and units travel by uid; their integer keys differ from till to till.
         const char* column = table == "categories" || table == "units" ? "uid" : "id";
-        Kept present(db, "SELECT 1 FROM " + table + " WHERE " + column + " = ?");
+        CachedStatement present(db, "SELECT 1 FROM " + table + " WHERE " + column + " = ?");
         present.bind(1, need.substr(colon + 1));
         if (!present.executeStep()) return need;
     }
@@ -360,7 +360,7 @@ std::vector<std::string> providedBy(const std::string& entity, const std::string
 
 void noteProblem(Connection& db, const std::string& eventId, const std::string& kind, const std::string& subject,
                  const Json& detail) {
-    Kept note(db, "INSERT OR IGNORE INTO sync_problems (event_id, kind, subject, detail) "
+    CachedStatement note(db, "INSERT OR IGNORE INTO sync_problems (event_id, kind, subject, detail) "
                   "VALUES (?, ?, ?, ?)");
     note.bind(1, eventId);
     note.bind(2, kind);
@@ -377,7 +377,7 @@ void keepReasons(Connection& db, const Json& state) {
     if (!db.reasonTables)
         for (const char* statement : Schema::refundReasons()) db.exec(statement);
     db.reasonTables = true;
-    Kept insert(db, "INSERT INTO refund_reasons (sale_id, refund_id, reason, credit_note, created_at) "
+    CachedStatement insert(db, "INSERT INTO refund_reasons (sale_id, refund_id, reason, credit_note, created_at) "
                     "SELECT ?1, ?2, ?3, ?4, ?5 WHERE NOT EXISTS (SELECT 1 FROM refund_reasons WHERE "
                     "sale_id = ?1 AND refund_id = ?2)");
     for (const Json& reason : *found) {
@@ -443,7 +443,7 @@ std::string textOr(const Json& object, const char* name) {
 // than was sold. Runs before the event's state is stored.
 void checkRefundsAtOnce(Connection& db, const Event& event, const std::string& saleId, const std::string& uid,
                         const Json& state) {
-    Kept local(db, "SELECT status, refund_number, number FROM sales WHERE id = ?");
+    CachedStatement local(db, "SELECT status, refund_number, number FROM sales WHERE id = ?");
     local.bind(1, saleId);
     if (!local.executeStep()) return;
     const std::string localStatus = local.getColumn(0).getString();
@@ -459,7 +459,7 @@ void checkRefundsAtOnce(Connection& db, const Event& event, const std::string& s
     for (const Json& refund : refunds) known.insert(textOr(refund, "id"));
     std::vector<std::pair<std::string, std::string>> unknown;  // id, number
     {
-        Kept parts(db, "SELECT id, number FROM sale_refunds WHERE sale_id = ? ORDER BY created_at, id");
+        CachedStatement parts(db, "SELECT id, number FROM sale_refunds WHERE sale_id = ? ORDER BY created_at, id");
         parts.bind(1, saleId);
         while (parts.executeStep()) {
             const std::string id = parts.getColumn(0).getString();
@@ -482,14 +482,14 @@ void checkRefundsAtOnce(Connection& db, const Event& event, const std::string& s
                 sold[textOr(item, "sale_item_id")] += quantityOf(item);
                 given[textOr(item, "sale_item_id")] += quantityOf(item);
             }
-    Kept parts(db, "SELECT sale_item_id, quantity FROM sale_refund_items WHERE refund_id = ?");
+    CachedStatement parts(db, "SELECT sale_item_id, quantity FROM sale_refund_items WHERE refund_id = ?");
     for (const auto& [id, number] : unknown) {
         parts.bind(1, id);
         while (parts.executeStep()) given[parts.getColumn(0).getString()] += parts.getColumn(1).getDouble();
         parts.reset();
     }
     if (localWhole) {
-        Kept lines(db, "SELECT id, quantity FROM sale_items WHERE sale_id = ?");
+        CachedStatement lines(db, "SELECT id, quantity FROM sale_items WHERE sale_id = ?");
         lines.bind(1, saleId);
         while (lines.executeStep()) given[lines.getColumn(0).getString()] += lines.getColumn(1).getDouble();
     }
@@ -517,7 +517,7 @@ void settleCodes(Connection& db, const std::string& eventId, Json& product) {
     for (const char* column : {"sku", "barcode"}) {
         const std::string code = textOr(product, column);
         if (code.empty()) continue;
-        Kept other(db, std::string("SELECT id FROM products WHERE ") + column + " = ? AND id <> ?");
+        CachedStatement other(db, std::string("SELECT id FROM products WHERE ") + column + " = ? AND id <> ?");
         other.bind(1, code);
         other.bind(2, id);
         if (!other.executeStep()) continue;
@@ -525,7 +525,7 @@ void settleCodes(Connection& db, const std::string& eventId, Json& product) {
         other.reset();
         const std::string cleared = holder < id ? id : holder;
         if (cleared == holder) {
-            Kept clear(db, std::string("UPDATE products SET ") + column + " = NULL WHERE id = ?");
+            CachedStatement clear(db, std::string("UPDATE products SET ") + column + " = NULL WHERE id = ?");
             clear.bind(1, holder);
             clear.exec();
         } else {
@@ -572,7 +572,7 @@ void applyCharacteristic(Connection& db, const Json& state, const Only& only = {
     if (state["options"].is_array())
         for (const Json& option : state["options"]) upsert(db, "characteristic_options", "id", option);
     // Assignments are keyed by category: this file's rows of the characteristic become the event's.
-    Kept clear(db, "DELETE FROM category_characteristics WHERE characteristic_id = ?");
+    CachedStatement clear(db, "DELETE FROM category_characteristics WHERE characteristic_id = ?");
     clear.bind(1, id);
     clear.exec();
     if (state["categories"].is_array()) {
@@ -588,7 +588,7 @@ void applyCharacteristic(Connection& db, const Json& state, const Only& only = {
                 names += (names.empty() ? "" : ", ") + column.name;
                 marks += marks.empty() ? "?" : ", ?";
             }
-            Kept insert(db, "INSERT OR REPLACE INTO category_characteristics (" + names + ") VALUES (" + marks + ")");
+            CachedStatement insert(db, "INSERT OR REPLACE INTO category_characteristics (" + names + ") VALUES (" + marks + ")");
             int index = 1;
             for (const Column& column : used) bindValue(insert, index++, column, link[column.name]);
             insert.exec();
@@ -601,7 +601,7 @@ void applyCharacteristic(Connection& db, const Json& state, const Only& only = {
 void linkShift(Connection& db, const std::string& saleId, const Json& state) {
     const Json& shift = member(state, "shift");
     if (!shift.is_string()) return;
-    Kept link(db, "INSERT INTO shift_sales (sale_id, shift_id) SELECT ?1, ?2 WHERE NOT EXISTS (SELECT 1 "
+    CachedStatement link(db, "INSERT INTO shift_sales (sale_id, shift_id) SELECT ?1, ?2 WHERE NOT EXISTS (SELECT 1 "
                   "FROM shift_sales WHERE sale_id = ?1) AND EXISTS (SELECT 1 FROM shifts WHERE id = ?2 "
                   "AND closed_at IS NULL)");
     link.bind(1, saleId);
@@ -616,7 +616,7 @@ void linkShift(Connection& db, const std::string& saleId, const Json& state) {
 void applyShift(Connection& db, const Json& state) {
     const Json& shift = member(state, "shift");
     const std::string id = text(shift, "id");
-    Kept stored(db, "SELECT closed_at IS NOT NULL FROM shifts WHERE id = ?");
+    CachedStatement stored(db, "SELECT closed_at IS NOT NULL FROM shifts WHERE id = ?");
     stored.bind(1, id);
     const bool known = stored.executeStep();
     const bool closedHere = known && stored.getColumn(0).getInt() != 0;
@@ -637,7 +637,7 @@ void applyShift(Connection& db, const Json& state) {
     if (member(state, "refunds").is_array()) {
         // Refunds have no key of their own beyond this file: the shift's list only grows, so
         // those past the ones stored here are the new ones.
-        Kept count(db, "SELECT count(*) FROM shift_refunds WHERE shift_id = ?");
+        CachedStatement count(db, "SELECT count(*) FROM shift_refunds WHERE shift_id = ?");
         count.bind(1, id);
         count.executeStep();
         const std::size_t held = static_cast<std::size_t>(count.getColumn(0).getInt64());
@@ -653,7 +653,7 @@ void applyShift(Connection& db, const Json& state) {
 
 // A row that something here still refers to stays: the reference would break.
 void removeUnused(Connection& db, const std::string& sql, const std::string& key) {
-    Kept remove(db, sql);
+    CachedStatement remove(db, sql);
     remove.bind(1, key);
     remove.exec();
 }
@@ -680,7 +680,7 @@ void applyCatalogue(Connection& db, const std::string& eventId, const std::strin
                          "(SELECT 1 FROM sale_refund_items WHERE product_id = ?1)",
                          uid);
             if (db.getChanges() > 0) {
-                Kept keep(db, "INSERT OR REPLACE INTO sync_tombstones (entity, uid, state) "
+                CachedStatement keep(db, "INSERT OR REPLACE INTO sync_tombstones (entity, uid, state) "
                               "VALUES ('product', ?, ?)");
                 keep.bind(1, uid);
                 keep.bind(2, last.dump());
@@ -736,10 +736,10 @@ void bringBackProducts(Connection& db, const std::string& eventId, const Json& p
     if (member(state, "refunds").is_array())
         for (const Json& refund : state["refunds"]) collect(member(refund, "items"), "product_id");
     for (const std::string& id : named) {
-        Kept present(db, "SELECT 1 FROM products WHERE id = ?");
+        CachedStatement present(db, "SELECT 1 FROM products WHERE id = ?");
         present.bind(1, id);
         if (present.executeStep()) continue;
-        Kept last(db, "SELECT state FROM sync_tombstones WHERE entity = 'product' AND uid = ?1 "
+        CachedStatement last(db, "SELECT state FROM sync_tombstones WHERE entity = 'product' AND uid = ?1 "
                       "UNION ALL SELECT * FROM (SELECT json_extract(payload, '$.state') FROM "
                       "outbox_events WHERE kind = 'product.delete' AND json_extract(payload, '$.uid') = "
                       "?1 ORDER BY till_seq DESC LIMIT 1) LIMIT 1");
@@ -749,13 +749,13 @@ void bringBackProducts(Connection& db, const std::string& eventId, const Json& p
         last.reset();
         if (!member(kept, "product").is_object()) continue;
         applyProduct(db, eventId, kept);
-        Kept stock(db, "UPDATE products SET current_stock = ? WHERE id = ?");
+        CachedStatement stock(db, "UPDATE products SET current_stock = ? WHERE id = ?");
         stock.bind(
             1, std::stod(textOr(kept["product"], "current_stock").empty() ? std::string("0")
                                                                           : textOr(kept["product"], "current_stock")));
         stock.bind(2, id);
         stock.exec();
-        Kept forget(db, "DELETE FROM sync_tombstones WHERE entity = 'product' AND uid = ?");
+        CachedStatement forget(db, "DELETE FROM sync_tombstones WHERE entity = 'product' AND uid = ?");
         forget.bind(1, id);
         forget.exec();
         noteProblem(db, eventId, "product_back", id, Json{{"name", textOr(kept["product"], "name")}});
@@ -767,7 +767,7 @@ void bringBackProducts(Connection& db, const std::string& eventId, const Json& p
 // A sale and its refunds are one row here, named by the sale's id in their state.
 bool laterHere(Connection& db, const std::string& entity, const std::string& uid, std::int64_t serverSeq) {
     const bool sale = entity == "sale" || entity == "refund";
-    Kept later(db, sale ? "SELECT 1 FROM outbox_events WHERE (kind LIKE 'sale.%' OR kind LIKE 'refund.%') "
+    CachedStatement later(db, sale ? "SELECT 1 FROM outbox_events WHERE (kind LIKE 'sale.%' OR kind LIKE 'refund.%') "
                           "AND json_extract(payload, '$.state.sale.id') = ?2 AND "
                           "(server_seq IS NULL OR server_seq > ?3) LIMIT 1"
                         : "SELECT 1 FROM outbox_events WHERE kind LIKE ?1 || '.%' AND "
@@ -790,7 +790,7 @@ struct LaterChanges {
 };
 
 LaterChanges laterChanges(Connection& db, const std::string& entity, const std::string& uid, std::int64_t serverSeq) {
-    Kept later(db, "SELECT event_id, json_extract(payload, '$.changed') FROM outbox_events WHERE kind LIKE ?1 || '.%' "
+    CachedStatement later(db, "SELECT event_id, json_extract(payload, '$.changed') FROM outbox_events WHERE kind LIKE ?1 || '.%' "
                    "AND json_extract(payload, '$.uid') = ?2 AND (server_seq IS NULL OR server_seq > ?3) "
                    "ORDER BY till_seq");
     later.bind(1, entity);
@@ -876,7 +876,7 @@ bool Applier::apply(const Event& event) {
     Connection& db = *connection_;
     db.checkSchema();
     {
-        Kept seen(db, "SELECT 1 FROM applied_events WHERE event_id = ?1 UNION ALL "
+        CachedStatement seen(db, "SELECT 1 FROM applied_events WHERE event_id = ?1 UNION ALL "
                       "SELECT 1 FROM outbox_events WHERE event_id = ?1 LIMIT 1");
         seen.bind(1, event.eventId);
         if (seen.executeStep()) return false;
@@ -899,7 +899,7 @@ bool Applier::apply(const Event& event) {
     ensureSyncTables(db);
     {
         // An event of a row waits behind an earlier one of the same row still waiting.
-        Kept earlier(db, "SELECT 1 FROM sync_parked WHERE row_key = ? AND reason = 'waiting' AND server_seq < ? "
+        CachedStatement earlier(db, "SELECT 1 FROM sync_parked WHERE row_key = ? AND reason = 'waiting' AND server_seq < ? "
                          "LIMIT 1");
         earlier.bind(1, rowKey);
         earlier.bind(2, static_cast<int64_t>(event.serverSeq));
@@ -920,7 +920,7 @@ bool Applier::apply(const Event& event) {
         linkShift(db, saleId, state);
     } else if (entity == "stock_receipt") {
         if (op == "delete") {
-            Kept remove(db, "DELETE FROM stock_entries WHERE id = ?");
+            CachedStatement remove(db, "DELETE FROM stock_entries WHERE id = ?");
             remove.bind(1, uid);
             remove.exec();
         } else {
@@ -928,7 +928,7 @@ bool Applier::apply(const Event& event) {
             replaceChildren(db, "stock_entry_items", "stock_entry_id", uid, state["items"]);
             // A receipt sets its products' cost to what it paid, the later line winning, as
             // on the till that recorded it.
-            Kept cost(db, "UPDATE products SET cost_price = ? WHERE id = ?");
+            CachedStatement cost(db, "UPDATE products SET cost_price = ? WHERE id = ?");
             if (state["items"].is_array())
                 for (const Json& item : state["items"]) {
                     cost.bind(1, std::stod(text(item, "cost_price")));
@@ -957,7 +957,7 @@ bool Applier::apply(const Event& event) {
 
     // Stock only ever moves by the event's own deltas, added to what is stored.
     if (payload.contains("movements") && payload["movements"].is_array()) {
-        Kept move(db, "UPDATE products SET current_stock = current_stock + ? WHERE id = ?");
+        CachedStatement move(db, "UPDATE products SET current_stock = current_stock + ? WHERE id = ?");
         for (const Json& movement : payload["movements"]) {
             const double delta = std::stod(text(movement, "delta"));
             move.bind(1, delta);
@@ -969,18 +969,18 @@ bool Applier::apply(const Event& event) {
 
     // What was applied moves no stock of this till's next event.
     // (A connection that has not recorded stock changes yet has no such table.)
-    Kept recording(db, "SELECT 1 FROM temp.sqlite_master WHERE name = 'stock_moves'");
+    CachedStatement recording(db, "SELECT 1 FROM temp.sqlite_master WHERE name = 'stock_moves'");
     if (recording.executeStep()) {
-        Kept forget(db, "DELETE FROM temp.stock_moves");
+        CachedStatement forget(db, "DELETE FROM temp.stock_moves");
         forget.exec();
     }
     // Nor is what it changed of a row a change of this till's next event.
-    Kept capturing(db, "SELECT 1 FROM temp.sqlite_master WHERE name = 'rows_before'");
+    CachedStatement capturing(db, "SELECT 1 FROM temp.sqlite_master WHERE name = 'rows_before'");
     if (capturing.executeStep()) {
-        Kept forget(db, "DELETE FROM temp.rows_before");
+        CachedStatement forget(db, "DELETE FROM temp.rows_before");
         forget.exec();
     }
-    Kept done(db, "INSERT INTO applied_events (event_id, server_seq) VALUES (?, ?)");
+    CachedStatement done(db, "INSERT INTO applied_events (event_id, server_seq) VALUES (?, ?)");
     done.bind(1, event.eventId);
     done.bind(2, static_cast<int64_t>(event.serverSeq));
     done.exec();
@@ -995,7 +995,7 @@ namespace {
 // An event kept back in sync_parked, with why and what it waits for.
 void park(Connection& db, const Event& event, const std::string& row, const std::string& waitsFor,
           const std::string& reason, const std::string& detail) {
-    Kept keep(db,
+    CachedStatement keep(db,
               "INSERT OR REPLACE INTO sync_parked (event_id, server_seq, till_id, till_seq, kind, payload, "
               "local_time, row_key, waits_for, reason, version, detail) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     keep.bind(1, event.eventId);
@@ -1016,7 +1016,7 @@ void park(Connection& db, const Event& event, const std::string& row, const std:
     keep.exec();
 }
 
-Event parkedEvent(Kept& row) {
+Event parkedEvent(CachedStatement& row) {
     return Event{row.getColumn(0).getString(), row.getColumn(1).getInt64(),  row.getColumn(2).getString(),
                  row.getColumn(3).getInt64(),  row.getColumn(4).getString(), row.getColumn(5).getString(),
                  row.getColumn(6).getString()};
@@ -1040,7 +1040,7 @@ Outcome Applier::take(const Event& event) {
         std::string reason, detail;
         try {
             const bool applied = apply(one);
-            Kept forget(db, "DELETE FROM sync_parked WHERE event_id = ?");
+            CachedStatement forget(db, "DELETE FROM sync_parked WHERE event_id = ?");
             forget.bind(1, one.eventId);
             forget.exec();
             db.exec("RELEASE apply_one_event");
@@ -1079,7 +1079,7 @@ Outcome Applier::take(const Event& event) {
         freed.pop_back();
         std::vector<Event> waiting;
         {
-            Kept parked(db, "SELECT event_id, server_seq, till_id, till_seq, kind, payload, local_time FROM "
+            CachedStatement parked(db, "SELECT event_id, server_seq, till_id, till_seq, kind, payload, local_time FROM "
                             "sync_parked WHERE waits_for = ? ORDER BY server_seq");
             parked.bind(1, need);
             while (parked.executeStep()) waiting.push_back(parkedEvent(parked));
@@ -1095,7 +1095,7 @@ int Applier::retrySetAside() {
     ensureSyncTables(db);
     std::vector<Event> again;
     {
-        Kept aside(db, "SELECT event_id, server_seq, till_id, till_seq, kind, payload, local_time FROM sync_parked "
+        CachedStatement aside(db, "SELECT event_id, server_seq, till_id, till_seq, kind, payload, local_time FROM sync_parked "
                        "WHERE reason <> 'waiting' AND version <> ? ORDER BY server_seq");
         aside.bind(1, db.version);
         while (aside.executeStep()) again.push_back(parkedEvent(aside));
