@@ -1,6 +1,6 @@
 #include "core/database/eta_journal.h"
 
-#include "core/database/kept_numbers.h"
+#include "core/database/issued_numbers_file.h"
 #include "core/database/tax_journal.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -57,7 +57,7 @@ struct Numbers {
 
 Numbers numbersOf(SQLite::Database& db, const QString& counter, const QString& till) {
     const QList<qint64> kept =
-        KeptNumbers::read(counter, {keyOf(till), KeptNumbers::reservedKey(keyOf(till))}, std::nullopt);
+        IssuedNumbersFile::read(counter, {keyOf(till), IssuedNumbersFile::reservedKey(keyOf(till))}, std::nullopt);
     return {kept[0], kept[1], highestNumber(db, till)};
 }
 
@@ -130,7 +130,8 @@ void ensure(SQLite::Database& db) {
     const Numbers numbers = numbersOf(db, counter, till);
     const qint64 last = numbers.last();
     if (numbers.issued != last || numbers.reserved != last)
-        KeptNumbers::put(counter, {{keyOf(till), last}, {KeptNumbers::reservedKey(keyOf(till)), last}}, kNotKept);
+        IssuedNumbersFile::put(counter, {{keyOf(till), last}, {IssuedNumbersFile::reservedKey(keyOf(till)), last}},
+                               kNotKept);
 }
 
 Issued issue(SQLite::Database& db, const QString& saleId, EtaReceipt::Input input) {
@@ -165,14 +166,14 @@ Issued issue(SQLite::Database& db, const QString& saleId, EtaReceipt::Input inpu
     insert.bind(8, issued.qrText.toStdString());
     insert.exec();
     // Written at every sale, as the till's counters are.
-    KeptNumbers::reserve(
+    IssuedNumbersFile::reserve(
         db, counter, keyOf(till), number, kNotKept,
         [uuid = issued.uuid.toStdString()](SQLite::Database& file) {
             SQLite::Statement query(file, "SELECT 1 FROM eta_receipts WHERE uuid = ?");
             query.bind(1, uuid);
             return query.executeStep();
         },
-        KeptNumbers::Write::renamed);
+        IssuedNumbersFile::Write::renamed);
     return issued;
 }
 

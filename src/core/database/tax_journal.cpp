@@ -1,7 +1,7 @@
 #include "core/database/tax_journal.h"
 
 #include "core/database/eta_journal.h"
-#include "core/database/kept_numbers.h"
+#include "core/database/issued_numbers_file.h"
 
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
@@ -107,7 +107,7 @@ Issued insertDocument(SQLite::Database& db, const QString& kindText, qint64 numb
 
 }  // namespace
 
-QString counterPath(SQLite::Database& db) { return KeptNumbers::beside(db, QStringLiteral("tax_numbers.json")); }
+QString counterPath(SQLite::Database& db) { return IssuedNumbersFile::beside(db, QStringLiteral("tax_numbers.json")); }
 
 std::vector<std::pair<qint64, qint64>> lostRanges(SQLite::Database& db, const QString& till, const QString& kind) {
     std::vector<std::pair<qint64, qint64>> ranges;
@@ -126,23 +126,25 @@ std::vector<std::pair<qint64, qint64>> lostRanges(SQLite::Database& db, const QS
 
 void markRestore(const QString& databasePath, const QString& backupName, const QDate& on) {
     const QString counter = QFileInfo(databasePath).absoluteDir().filePath(QStringLiteral("tax_numbers.json"));
-    KeptNumbers::putEntry(counter, QLatin1String(kRestoreMark),
-                          QJsonObject{{QStringLiteral("backup"), backupName},
-                                      {QStringLiteral("on"), on.toString(Qt::ISODate)},
-                                      {QStringLiteral("mark"), QUuid::createUuid().toString(QUuid::WithoutBraces)}},
-                          "The restore could not be recorded beside the database.");
+    IssuedNumbersFile::putEntry(
+        counter, QLatin1String(kRestoreMark),
+        QJsonObject{{QStringLiteral("backup"), backupName},
+                    {QStringLiteral("on"), on.toString(Qt::ISODate)},
+                    {QStringLiteral("mark"), QUuid::createUuid().toString(QUuid::WithoutBraces)}},
+        "The restore could not be recorded beside the database.");
 }
 
 namespace {
 
-struct Kept {
+struct FileNumbers {
     qint64 issued = 0;    // committed, as far as the kept file knows
     qint64 reserved = 0;  // kept before a commit that may not have happened
 };
 
-Kept keptOf(const QString& counter, const QString& till, const QString& kind) {
+FileNumbers fileNumbersOf(const QString& counter, const QString& till, const QString& kind) {
     const QStringList key{till, kind};
-    const QList<qint64> numbers = KeptNumbers::read(counter, {key, KeptNumbers::reservedKey(key)}, std::nullopt);
+    const QList<qint64> numbers =
+        IssuedNumbersFile::read(counter, {key, IssuedNumbersFile::reservedKey(key)}, std::nullopt);
     return {numbers[0], numbers[1]};
 }
 
@@ -168,8 +170,8 @@ void ensure(SQLite::Database& db) {
     // Inside a transaction the file may hold documents not yet committed: only an open
     // settles the kept numbers and records the program's restore.
     const bool opening = outsideTransaction(db);
-    const QJsonObject mark = opening ? KeptNumbers::entry(counter, QLatin1String(kRestoreMark)) : QJsonObject();
-    const bool restored = !mark.isEmpty() || KeptNumbers::olderThanTillCounters(db);
+    const QJsonObject mark = opening ? IssuedNumbersFile::entry(counter, QLatin1String(kRestoreMark)) : QJsonObject();
+    const bool restored = !mark.isEmpty() || IssuedNumbersFile::olderThanTillCounters(db);
     std::optional<SQLite::Transaction> own;
     if (opening) own.emplace(db);
     const auto nextRestore = [&] { return highestInFile(db, till, QStringLiteral("restore")) + 1; };
@@ -178,7 +180,7 @@ void ensure(SQLite::Database& db) {
                        QDateTime::currentDateTime());
     QList<std::pair<QStringList, qint64>> settled;
     for (const QString& kind : kKinds) {
-        const Kept kept = keptOf(counter, till, kind);
+        const FileNumbers kept = fileNumbersOf(counter, till, kind);
         qint64 held = heldInFile(db, till, kind);
         if (restored && kept.issued > held) {
             // The restore's break, once. A number only reserved then may have been committed
@@ -197,12 +199,12 @@ void ensure(SQLite::Database& db) {
         const qint64 issued = std::max(kept.issued, held);
         if (opening && kind != QLatin1String("e_receipt") && (kept.issued != issued || kept.reserved != issued)) {
             const QStringList key{till, kind};
-            settled << std::pair{key, issued} << std::pair{KeptNumbers::reservedKey(key), issued};
+            settled << std::pair{key, issued} << std::pair{IssuedNumbersFile::reservedKey(key), issued};
         }
     }
     if (own) own->commit();
-    if (!settled.isEmpty()) KeptNumbers::put(counter, settled, kNotKept);
-    if (!mark.isEmpty()) KeptNumbers::putEntry(counter, QLatin1String(kRestoreMark), QJsonObject(), kNotKept);
+    if (!settled.isEmpty()) IssuedNumbersFile::put(counter, settled, kNotKept);
+    if (!mark.isEmpty()) IssuedNumbersFile::putEntry(counter, QLatin1String(kRestoreMark), QJsonObject(), kNotKept);
 }
 
 int issuedAfter(SQLite::Database& file, const QString& counterFile) {
@@ -215,7 +217,7 @@ int issuedAfter(SQLite::Database& file, const QString& counterFile) {
     qint64 lost = 0;
     for (const QString& kind : {QStringLiteral("invoice"), QStringLiteral("credit_note")}) {
         const qint64 held = journal ? heldInFile(file, till, kind) : 0;
-        const Kept kept = keptOf(counterFile, till, kind);
+        const FileNumbers kept = fileNumbersOf(counterFile, till, kind);
         lost += std::max<qint64>(0, std::max(kept.issued, kept.reserved) - held);
     }
     return int(lost);
@@ -256,14 +258,15 @@ Issued issue(SQLite::Database& db, Kind kind, const QString& saleId, const QStri
     const QString kindText = QString::fromLatin1(kindName(kind));
     // Past every number kept as issued too: one whose document is no longer in the file is
     // never issued again.
-    const qint64 number = std::max(heldInFile(db, till, kindText), keptOf(counterPath(db), till, kindText).issued) + 1;
+    const qint64 number =
+        std::max(heldInFile(db, till, kindText), fileNumbersOf(counterPath(db), till, kindText).issued) + 1;
     const Issued issued = insertDocument(db, kindText, number, till, saleId, refersTo, content, issuedAt);
-    KeptNumbers::reserve(db, counterPath(db), {till, kindText}, number, kNotKept,
-                         [uuid = issued.uuid.toStdString()](SQLite::Database& file) {
-                             SQLite::Statement query(file, "SELECT 1 FROM tax_documents WHERE uuid = ?");
-                             query.bind(1, uuid);
-                             return query.executeStep();
-                         });
+    IssuedNumbersFile::reserve(db, counterPath(db), {till, kindText}, number, kNotKept,
+                               [uuid = issued.uuid.toStdString()](SQLite::Database& file) {
+                                   SQLite::Statement query(file, "SELECT 1 FROM tax_documents WHERE uuid = ?");
+                                   query.bind(1, uuid);
+                                   return query.executeStep();
+                               });
     return issued;
 }
 
@@ -436,10 +439,10 @@ QStringList findings(SQLite::Database& db) {
 QStringList missingIssued(SQLite::Database& db, const QStringList& kinds) {
     QStringList out;
     const QString counter = counterPath(db);
-    if (counter.isEmpty() || KeptNumbers::olderThanTillCounters(db)) return out;
+    if (counter.isEmpty() || IssuedNumbersFile::olderThanTillCounters(db)) return out;
     const QString till = tillCode(db);
     for (const QString& kind : kinds) {
-        const Kept kept = keptOf(counter, till, kind);
+        const FileNumbers kept = fileNumbersOf(counter, till, kind);
         const qint64 held = heldInFile(db, till, kind);
         if (kept.issued > held)
             out << QStringLiteral("%1: %2 to %3 were issued and are not in this file (deleted)")

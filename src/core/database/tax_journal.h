@@ -20,11 +20,11 @@
 //
 // The highest number of each kind this till issued (its e-receipts' as well) is also kept
 // outside the file, in "tax_numbers.json" beside it: reserved before the document's
-// transaction commits, issued after (KeptNumbers::reserve, confirmed by TillWrite::commit). A
+// transaction commits, issued after (IssuedNumbersFile::reserve, confirmed by TillWrite::commit). A
 // number only reserved and not in the file is a crash before the commit: the next document
 // gets it, and nothing is recorded. A file behind the numbers issued is either an older copy
 // put back (a restore) or a file whose last documents were deleted. Only the first is behind
-// its till's counters too (KeptNumbers::olderThanTillCounters), or was put back by the
+// its till's counters too (IssuedNumbersFile::olderThanTillCounters), or was put back by the
 // program's own restore, which marks it (markRestore): at the next open the journal records
 // the restore (with the backup it came from, when marked) and the numbers it lost as breaks
 // of their own ("restore") and numbering continues past them, so no number is ever issued

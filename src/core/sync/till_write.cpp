@@ -1,7 +1,7 @@
 #include "core/sync/till_write.h"
 
 #include "core/database/bound_statement.h"
-#include "core/database/kept_numbers.h"
+#include "core/database/issued_numbers_file.h"
 #include "core/sync/event_id.h"
 #include "core/sync/events_written.h"
 #include "core/sync/row_state.h"
@@ -35,7 +35,7 @@ const char* const kOwnerKey = "till_id";
 const char* const kReservedKey = "reserved";
 const char* const kNotWritten = "The till's counters could not be written.";
 
-KeptNumbers::Owner ownerOf(const std::string& tillId) {
+IssuedNumbersFile::Owner ownerOf(const std::string& tillId) {
     return {QLatin1String(kOwnerKey), QString::fromStdString(tillId)};
 }
 
@@ -187,7 +187,7 @@ void captureStockMoves(SQLite::Database& db) {
 }
 
 std::string TillWrite::countersPath(const std::string& databasePath) {
-    return KeptNumbers::tillCountersPath(databasePath).toStdString();
+    return IssuedNumbersFile::tillCountersPath(databasePath).toStdString();
 }
 
 void TillWrite::keepCounters(SQLite::Database& db) {
@@ -200,7 +200,8 @@ void TillWrite::keepCounters(SQLite::Database& db) {
         for (size_t i = 0; i < std::size(kSeriesKeys); ++i)
             counters.append({QStringList{QLatin1String(kSeriesKeys[i])}, read.getColumn(int(i) + 2).getInt64()});
     }
-    KeptNumbers::raise(QString::fromStdString(countersPath(db.getFilename())), counters, kNotWritten, ownerOf(tillId));
+    IssuedNumbersFile::raise(QString::fromStdString(countersPath(db.getFilename())), counters, kNotWritten,
+                             ownerOf(tillId));
 }
 
 std::string TillWrite::format(const std::string& code, std::int64_t number) {
@@ -224,7 +225,7 @@ TillWrite::TillWrite(SQLite::Database& db, DatabaseService* service) : db_(db), 
     for (const char* key : kSeriesKeys) keys << QStringList{QLatin1String(key)};
     for (const char* key : kSeriesKeys) keys << QStringList{QLatin1String(kReservedKey), QLatin1String(key)};
     const QString counters = QString::fromStdString(countersPath(db_.getFilename()));
-    if (const auto kept = KeptNumbers::readHeld(counters, keys, ownerOf(tillId_))) {
+    if (const auto kept = IssuedNumbersFile::readHeld(counters, keys, ownerOf(tillId_))) {
         bool older = false;
         for (size_t i = 0; i < next_.size(); ++i) older = older || next_[i] < (*kept)[qsizetype(i)];
         for (size_t i = 0; i < next_.size(); ++i) {
@@ -313,8 +314,8 @@ void TillWrite::commit(SQLite::Transaction& transaction) {
             reserved.append({QStringList{QLatin1String(kReservedKey), QLatin1String(kSeriesKeys[i])}, next_[i]});
         }
         // Written at every sale: not waiting for the disk keeps a checkout's cost its own.
-        KeptNumbers::raise(path, reserved, kNotWritten, ownerOf(tillId_), KeptNumbers::Write::renamed);
-        KeptNumbers::step("till_reserved");
+        IssuedNumbersFile::raise(path, reserved, kNotWritten, ownerOf(tillId_), IssuedNumbersFile::Write::renamed);
+        IssuedNumbersFile::step("till_reserved");
         const auto write = statement(db_, service_, kWriteTill);
         for (size_t i = 0; i < next_.size(); ++i)
             (*write)->bind(static_cast<int>(i) + 1, static_cast<int64_t>(next_[i]));
@@ -322,17 +323,17 @@ void TillWrite::commit(SQLite::Transaction& transaction) {
     }
     transaction.commit();
     if (taken_) {
-        KeptNumbers::step("till_committed");
+        IssuedNumbersFile::step("till_committed");
         try {
-            KeptNumbers::raiseAndForget(path, counters, QLatin1String(kReservedKey), kNotWritten, ownerOf(tillId_),
-                                        KeptNumbers::Write::renamed);
+            IssuedNumbersFile::raiseAndForget(path, counters, QLatin1String(kReservedKey), kNotWritten,
+                                              ownerOf(tillId_), IssuedNumbersFile::Write::renamed);
         } catch (const std::exception&) {
             // The write is committed; its numbers stay kept as reserved, and the file holds them.
         }
-        KeptNumbers::step("till_confirmed");
+        IssuedNumbersFile::step("till_confirmed");
     }
     // The tax documents' and e-receipts' numbers the write reserved are now issued.
-    KeptNumbers::confirm(db_);
+    IssuedNumbersFile::confirm(db_);
     if (taken_) eventsCommitted();
 }
 

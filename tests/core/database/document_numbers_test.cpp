@@ -3,7 +3,7 @@
 
 #include "core/database/consistency_check.h"
 #include "core/database/eta_journal.h"
-#include "core/database/kept_numbers.h"
+#include "core/database/issued_numbers_file.h"
 #include "core/database/search_fold_function.h"
 #include "core/database/tax_journal.h"
 #include "core/sync/till_write.h"
@@ -59,7 +59,7 @@ void sellUntilKilled(const QString& path, const char* stopStep, int stopAt) {
         const auto stop = [&](const char* step) {
             if (std::strcmp(step, stopStep) == 0 && ++passes == stopAt) ::kill(::getpid(), SIGKILL);
         };
-        KeptNumbers::setStepSeam(stop);
+        IssuedNumbersFile::setStepSeam(stop);
         try {
             SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
             SearchFoldFunction::install(db);

@@ -1,6 +1,6 @@
 #include "features/labels/data/datasources/in_store_codes.h"
 
-#include "core/database/kept_numbers.h"
+#include "core/database/issued_numbers_file.h"
 #include "core/utils/gs1_check_digit.h"
 
 #include <SQLiteCpp/Statement.h>
@@ -45,18 +45,20 @@ qint64 serialOf(const QString& code) {
     return code.mid(1, 11).toLongLong();
 }
 
-QString counterPath(SQLite::Database& db) { return KeptNumbers::beside(db, QStringLiteral("in_store_codes.json")); }
+QString counterPath(SQLite::Database& db) {
+    return IssuedNumbersFile::beside(db, QStringLiteral("in_store_codes.json"));
+}
 
 QString next(SQLite::Database& db) {
     const QString path = counterPath(db);
-    qint64 serial = std::max(KeptNumbers::read(path, {QLatin1String(kKey)}), highestHeld(db));
+    qint64 serial = std::max(IssuedNumbersFile::read(path, {QLatin1String(kKey)}), highestHeld(db));
     QString code;
     do {
         if (++serial > kLastSerial) throw std::runtime_error("The in-store codes are used up.");
         code = codeOf(serial);
     } while (held(db, code));
-    KeptNumbers::raise(path, {QLatin1String(kKey)}, serial,
-                       "The in-store codes could not be kept beside the database.");
+    IssuedNumbersFile::raise(path, {QLatin1String(kKey)}, serial,
+                             "The in-store codes could not be kept beside the database.");
     return code;
 }
 

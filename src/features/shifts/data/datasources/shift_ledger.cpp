@@ -1,6 +1,6 @@
 #include "features/shifts/data/datasources/shift_ledger.h"
 
-#include "core/database/kept_numbers.h"
+#include "core/database/issued_numbers_file.h"
 #include "core/database/tax_journal.h"
 #include "core/state/effective_settings.h"
 #include "core/utils/money.h"
@@ -141,7 +141,8 @@ qint64 nextZNumber(SQLite::Database& db, const QString& tillId) {
     const QString counter = TaxJournal::counterPath(db);
     if (counter.isEmpty()) return held + 1;
     const QStringList key = zNumberKey(db);
-    const QList<qint64> kept = KeptNumbers::read(counter, {key, KeptNumbers::reservedKey(key)}, std::nullopt);
+    const QList<qint64> kept =
+        IssuedNumbersFile::read(counter, {key, IssuedNumbersFile::reservedKey(key)}, std::nullopt);
     return (kept[0] > held ? std::max(kept[0], kept[1]) : held) + 1;
 }
 
@@ -418,13 +419,13 @@ ZReport close(SQLite::Database& db, const ZReportData& drafted, const QJsonArray
     insert.bind(5, QJsonDocument(report.figures.toJson()).toJson(QJsonDocument::Compact).toStdString());
     insert.bind(6, QJsonDocument(report.document).toJson(QJsonDocument::Compact).toStdString());
     insert.exec();
-    KeptNumbers::reserve(db, TaxJournal::counterPath(db), zNumberKey(db), report.number,
-                         "The Z report numbers could not be kept beside the database.",
-                         [id = text(closed.id)](SQLite::Database& file) {
-                             SQLite::Statement query(file, "SELECT 1 FROM z_reports WHERE shift_id = ?");
-                             query.bind(1, id);
-                             return query.executeStep();
-                         });
+    IssuedNumbersFile::reserve(db, TaxJournal::counterPath(db), zNumberKey(db), report.number,
+                               "The Z report numbers could not be kept beside the database.",
+                               [id = text(closed.id)](SQLite::Database& file) {
+                                   SQLite::Statement query(file, "SELECT 1 FROM z_reports WHERE shift_id = ?");
+                                   query.bind(1, id);
+                                   return query.executeStep();
+                               });
     return report;
 }
 

@@ -15,7 +15,7 @@
 // file beside it and written before the transaction that uses them commits: a restored older
 // copy of the file is behind them, so no number is ever handed out twice. The file is
 // readable by its owner alone.
-namespace KeptNumbers {
+namespace IssuedNumbersFile {
 
 // Numbers kept for one owner: the text under `key` names it, and a file naming another owner
 // holds none of its numbers.
@@ -88,4 +88,4 @@ void confirm(SQLite::Database& db);
 void setStepSeam(std::function<void(const char* step)> seam);
 void step(const char* name);
 
-}  // namespace KeptNumbers
+}  // namespace IssuedNumbersFile

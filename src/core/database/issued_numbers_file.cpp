@@ -1,4 +1,4 @@
-#include "core/database/kept_numbers.h"
+#include "core/database/issued_numbers_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace KeptNumbers {
+namespace IssuedNumbersFile {
 namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -245,4 +245,4 @@ void step(const char* name) {
     if (seam) seam(name);
 }
 
-}  // namespace KeptNumbers
+}  // namespace IssuedNumbersFile
