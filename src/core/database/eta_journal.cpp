@@ -55,9 +55,9 @@ struct Numbers {
     qint64 last() const { return issued > held ? std::max(issued, reserved) : held; }
 };
 
-Numbers numbersOf(SQLite::Database& db, const QString& counter, const QString& till) {
+Numbers numbersOf(SQLite::Database& db, const QString& numbersFile, const QString& till) {
     const QList<qint64> kept =
-        IssuedNumbersFile::read(counter, {keyOf(till), IssuedNumbersFile::reservedKey(keyOf(till))}, std::nullopt);
+        IssuedNumbersFile::read(numbersFile, {keyOf(till), IssuedNumbersFile::reservedKey(keyOf(till))}, std::nullopt);
     return {kept[0], kept[1], highestNumber(db, till)};
 }
 
@@ -121,16 +121,16 @@ QStringList findings(SQLite::Database& db) {
 
 void ensure(SQLite::Database& db) {
     for (const char* statement : kStatements) db.exec(statement);
-    const QString counter = TaxJournal::counterPath(db);
-    if (counter.isEmpty() || sqlite3_get_autocommit(db.getHandle()) == 0) return;
+    const QString numbersFile = TaxJournal::numbersFilePath(db);
+    if (numbersFile.isEmpty() || sqlite3_get_autocommit(db.getHandle()) == 0) return;
     // At an open: a number reserved and not in the file is a crash before its commit, given
     // again; one in the file whose confirmation was lost is issued. A restored file keeps the
     // numbers past it.
     const QString till = TaxJournal::tillCode(db);
-    const Numbers numbers = numbersOf(db, counter, till);
+    const Numbers numbers = numbersOf(db, numbersFile, till);
     const qint64 last = numbers.last();
     if (numbers.issued != last || numbers.reserved != last)
-        IssuedNumbersFile::put(counter, {{keyOf(till), last}, {IssuedNumbersFile::reservedKey(keyOf(till)), last}},
+        IssuedNumbersFile::put(numbersFile, {{keyOf(till), last}, {IssuedNumbersFile::reservedKey(keyOf(till)), last}},
                                kNotKept);
 }
 
@@ -148,8 +148,9 @@ Issued issue(SQLite::Database& db, const QString& saleId, EtaReceipt::Input inpu
     // Numbered past every number this till kept, so a restored older file never repeats one
     // (nor, the number being part of it, its UUID).
     const QString till = TaxJournal::tillCode(db);
-    const QString counter = TaxJournal::counterPath(db);
-    const qint64 number = counter.isEmpty() ? sequence : std::max(sequence, numbersOf(db, counter, till).last() + 1);
+    const QString numbersFile = TaxJournal::numbersFilePath(db);
+    const qint64 number =
+        numbersFile.isEmpty() ? sequence : std::max(sequence, numbersOf(db, numbersFile, till).last() + 1);
     input.receiptNumber = QStringLiteral("%1-%2").arg(till).arg(number, 6, 10, QLatin1Char('0'));
     if (input.seller.deviceSerial.isEmpty()) input.seller.deviceSerial = TaxJournal::tillCode(db);
     const EtaReceipt::Receipt receipt = EtaReceipt::build(input, previous);
@@ -165,9 +166,9 @@ Issued issue(SQLite::Database& db, const QString& saleId, EtaReceipt::Input inpu
     insert.bind(7, receipt.json.toStdString());
     insert.bind(8, issued.qrText.toStdString());
     insert.exec();
-    // Written at every sale, as the till's counters are.
+    // Written at every sale, as the till's next numbers are.
     IssuedNumbersFile::reserve(
-        db, counter, keyOf(till), number, kNotKept,
+        db, numbersFile, keyOf(till), number, kNotKept,
         [uuid = issued.uuid.toStdString()](SQLite::Database& file) {
             SQLite::Statement query(file, "SELECT 1 FROM eta_receipts WHERE uuid = ?");
             query.bind(1, uuid);

@@ -152,13 +152,13 @@ void putEntry(const QString& file, const QString& name, const QJsonObject& value
     if (kept != held) write(file, kept, failure, Write::synced);
 }
 
-QString tillCountersPath(const std::string& databasePath) {
+QString tillNextNumbersPath(const std::string& databasePath) {
     if (databasePath.empty() || databasePath == ":memory:") return {};
     return QString::fromStdString(databasePath + ".till-counters");
 }
 
-bool olderThanTillCounters(SQLite::Database& db) {
-    const QString file = tillCountersPath(db.getFilename());
+bool olderThanTillNextNumbers(SQLite::Database& db) {
+    const QString file = tillNextNumbersPath(db.getFilename());
     if (file.isEmpty()) return false;
     // In the order of the till table's columns read below.
     static const char* const series[] = {"event", "sale", "refund", "receipt", "adjustment", "purchase_order"};

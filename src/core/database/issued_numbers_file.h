@@ -51,13 +51,13 @@ void raise(const QString& file, const QList<std::pair<QStringList, qint64>>& num
 void raiseAndForget(const QString& file, const QList<std::pair<QStringList, qint64>>& numbers, const QString& forget,
                     const char* failure, const std::optional<Owner>& owner, Write write = Write::synced);
 
-// The file beside a database that keeps its till's counters (next number of each series,
+// The file beside a database that keeps its till's next numbers (next number of each series,
 // keyed "event", "sale", …, and the till's id under "till_id"); empty for a database in memory.
-QString tillCountersPath(const std::string& databasePath);
-// Whether the file is an older copy than the till's counters kept beside it say: a series of
+QString tillNextNumbersPath(const std::string& databasePath);
+// Whether the file is an older copy than the till's next numbers kept beside it say: a series of
 // its till table behind the numbers kept as given. False without a till or a kept copy of its
 // own. A file whose last document alone was deleted is not older: its till counted on.
-bool olderThanTillCounters(SQLite::Database& db);
+bool olderThanTillNextNumbers(SQLite::Database& db);
 
 // The object kept under the top-level name; empty when there is none.
 QJsonObject entry(const QString& file, const QString& name);
@@ -83,7 +83,7 @@ void reserve(SQLite::Database& db, const QString& file, const QStringList& key, 
 void confirm(SQLite::Database& db);
 
 // For tests only: called with the name of each step of keeping a number ("reserved",
-// "committed", "confirmed"; the till's counters': "till_reserved", "till_committed",
+// "committed", "confirmed"; the till's next numbers': "till_reserved", "till_committed",
 // "till_confirmed"), so a test can stop the process there.
 void setStepSeam(std::function<void(const char* step)> seam);
 void step(const char* name);

@@ -369,7 +369,7 @@ const char* const kProductCharacteristicAudit = R"sql(CREATE TABLE IF NOT EXISTS
     "lower(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' || substr(hex(randomblob(2)), 2) || '-' || " \
     "substr('89ab', 1 + (abs(random()) % 4), 1) || substr(hex(randomblob(2)), 2) || '-' || hex(randomblob(6)))"
 
-// This installation as one till of a shop. The counters are the next numbers this till gives:
+// This installation as one till of a shop. The next numbers are those this till gives:
 // its events' sequence and each kind of document's human number. A copy of them lives outside
 // the file too (sync::TillWrite), so a restored older file never gives a number twice.
 const char* const kTill = R"sql(CREATE TABLE IF NOT EXISTS till (

@@ -31,7 +31,7 @@ const std::vector<const char*>& saleTillIndexes();
 // reports, with the triggers that keep a closed shift and its report as they were; added
 // by version 9.
 const std::vector<const char*>& shifts();
-// Version 10: the till (its id, code and counters), the outbox of its events and the other
+// Version 10: the till (its id, code and next numbers), the outbox of its events and the other
 // tills' events applied here, the uids of categories and units.
 const std::vector<const char*>& tillTables();
 // The columns version 10 adds to older files: the uids, and each document's human number and till.

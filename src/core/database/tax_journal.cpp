@@ -107,7 +107,9 @@ Issued insertDocument(SQLite::Database& db, const QString& kindText, qint64 numb
 
 }  // namespace
 
-QString counterPath(SQLite::Database& db) { return IssuedNumbersFile::beside(db, QStringLiteral("tax_numbers.json")); }
+QString numbersFilePath(SQLite::Database& db) {
+    return IssuedNumbersFile::beside(db, QStringLiteral("tax_numbers.json"));
+}
 
 std::vector<std::pair<qint64, qint64>> lostRanges(SQLite::Database& db, const QString& till, const QString& kind) {
     std::vector<std::pair<qint64, qint64>> ranges;
@@ -125,9 +127,9 @@ std::vector<std::pair<qint64, qint64>> lostRanges(SQLite::Database& db, const QS
 }
 
 void markRestore(const QString& databasePath, const QString& backupName, const QDate& on) {
-    const QString counter = QFileInfo(databasePath).absoluteDir().filePath(QStringLiteral("tax_numbers.json"));
+    const QString numbersFile = QFileInfo(databasePath).absoluteDir().filePath(QStringLiteral("tax_numbers.json"));
     IssuedNumbersFile::putEntry(
-        counter, QLatin1String(kRestoreMark),
+        numbersFile, QLatin1String(kRestoreMark),
         QJsonObject{{QStringLiteral("backup"), backupName},
                     {QStringLiteral("on"), on.toString(Qt::ISODate)},
                     {QStringLiteral("mark"), QUuid::createUuid().toString(QUuid::WithoutBraces)}},
@@ -141,10 +143,10 @@ struct FileNumbers {
     qint64 reserved = 0;  // kept before a commit that may not have happened
 };
 
-FileNumbers fileNumbersOf(const QString& counter, const QString& till, const QString& kind) {
+FileNumbers fileNumbersOf(const QString& numbersFile, const QString& till, const QString& kind) {
     const QStringList key{till, kind};
     const QList<qint64> numbers =
-        IssuedNumbersFile::read(counter, {key, IssuedNumbersFile::reservedKey(key)}, std::nullopt);
+        IssuedNumbersFile::read(numbersFile, {key, IssuedNumbersFile::reservedKey(key)}, std::nullopt);
     return {numbers[0], numbers[1]};
 }
 
@@ -164,14 +166,15 @@ const QString kKinds[] = {QStringLiteral("invoice"), QStringLiteral("credit_note
 void ensure(SQLite::Database& db) {
     db.exec(kTable);
     for (const char* guard : kGuards) db.exec(guard);
-    const QString counter = counterPath(db);
-    if (counter.isEmpty()) return;
+    const QString numbersFile = numbersFilePath(db);
+    if (numbersFile.isEmpty()) return;
     const QString till = tillCode(db);
     // Inside a transaction the file may hold documents not yet committed: only an open
     // settles the kept numbers and records the program's restore.
     const bool opening = outsideTransaction(db);
-    const QJsonObject mark = opening ? IssuedNumbersFile::entry(counter, QLatin1String(kRestoreMark)) : QJsonObject();
-    const bool restored = !mark.isEmpty() || IssuedNumbersFile::olderThanTillCounters(db);
+    const QJsonObject mark =
+        opening ? IssuedNumbersFile::entry(numbersFile, QLatin1String(kRestoreMark)) : QJsonObject();
+    const bool restored = !mark.isEmpty() || IssuedNumbersFile::olderThanTillNextNumbers(db);
     std::optional<SQLite::Transaction> own;
     if (opening) own.emplace(db);
     const auto nextRestore = [&] { return highestInFile(db, till, QStringLiteral("restore")) + 1; };
@@ -180,7 +183,7 @@ void ensure(SQLite::Database& db) {
                        QDateTime::currentDateTime());
     QList<std::pair<QStringList, qint64>> settled;
     for (const QString& kind : kKinds) {
-        const FileNumbers kept = fileNumbersOf(counter, till, kind);
+        const FileNumbers kept = fileNumbersOf(numbersFile, till, kind);
         qint64 held = heldInFile(db, till, kind);
         if (restored && kept.issued > held) {
             // The restore's break, once. A number only reserved then may have been committed
@@ -203,11 +206,11 @@ void ensure(SQLite::Database& db) {
         }
     }
     if (own) own->commit();
-    if (!settled.isEmpty()) IssuedNumbersFile::put(counter, settled, kNotKept);
-    if (!mark.isEmpty()) IssuedNumbersFile::putEntry(counter, QLatin1String(kRestoreMark), QJsonObject(), kNotKept);
+    if (!settled.isEmpty()) IssuedNumbersFile::put(numbersFile, settled, kNotKept);
+    if (!mark.isEmpty()) IssuedNumbersFile::putEntry(numbersFile, QLatin1String(kRestoreMark), QJsonObject(), kNotKept);
 }
 
-int issuedAfter(SQLite::Database& file, const QString& counterFile) {
+int issuedAfter(SQLite::Database& file, const QString& numbersFile) {
     bool journal = false;
     {
         SQLite::Statement query(file, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'tax_documents'");
@@ -217,7 +220,7 @@ int issuedAfter(SQLite::Database& file, const QString& counterFile) {
     qint64 lost = 0;
     for (const QString& kind : {QStringLiteral("invoice"), QStringLiteral("credit_note")}) {
         const qint64 held = journal ? heldInFile(file, till, kind) : 0;
-        const FileNumbers kept = fileNumbersOf(counterFile, till, kind);
+        const FileNumbers kept = fileNumbersOf(numbersFile, till, kind);
         lost += std::max<qint64>(0, std::max(kept.issued, kept.reserved) - held);
     }
     return int(lost);
@@ -259,9 +262,9 @@ Issued issue(SQLite::Database& db, Kind kind, const QString& saleId, const QStri
     // Past every number kept as issued too: one whose document is no longer in the file is
     // never issued again.
     const qint64 number =
-        std::max(heldInFile(db, till, kindText), fileNumbersOf(counterPath(db), till, kindText).issued) + 1;
+        std::max(heldInFile(db, till, kindText), fileNumbersOf(numbersFilePath(db), till, kindText).issued) + 1;
     const Issued issued = insertDocument(db, kindText, number, till, saleId, refersTo, content, issuedAt);
-    IssuedNumbersFile::reserve(db, counterPath(db), {till, kindText}, number, kNotKept,
+    IssuedNumbersFile::reserve(db, numbersFilePath(db), {till, kindText}, number, kNotKept,
                                [uuid = issued.uuid.toStdString()](SQLite::Database& file) {
                                    SQLite::Statement query(file, "SELECT 1 FROM tax_documents WHERE uuid = ?");
                                    query.bind(1, uuid);
@@ -438,11 +441,11 @@ QStringList findings(SQLite::Database& db) {
 
 QStringList missingIssued(SQLite::Database& db, const QStringList& kinds) {
     QStringList out;
-    const QString counter = counterPath(db);
-    if (counter.isEmpty() || IssuedNumbersFile::olderThanTillCounters(db)) return out;
+    const QString numbersFile = numbersFilePath(db);
+    if (numbersFile.isEmpty() || IssuedNumbersFile::olderThanTillNextNumbers(db)) return out;
     const QString till = tillCode(db);
     for (const QString& kind : kinds) {
-        const FileNumbers kept = fileNumbersOf(counter, till, kind);
+        const FileNumbers kept = fileNumbersOf(numbersFile, till, kind);
         const qint64 held = heldInFile(db, till, kind);
         if (kept.issued > held)
             out << QStringLiteral("%1: %2 to %3 were issued and are not in this file (deleted)")

@@ -24,7 +24,7 @@
 // number only reserved and not in the file is a crash before the commit: the next document
 // gets it, and nothing is recorded. A file behind the numbers issued is either an older copy
 // put back (a restore) or a file whose last documents were deleted. Only the first is behind
-// its till's counters too (IssuedNumbersFile::olderThanTillCounters), or was put back by the
+// its till's next numbers too (IssuedNumbersFile::olderThanTillNextNumbers), or was put back by the
 // program's own restore, which marks it (markRestore): at the next open the journal records
 // the restore (with the backup it came from, when marked) and the numbers it lost as breaks
 // of their own ("restore") and numbering continues past them, so no number is ever issued
@@ -50,14 +50,14 @@ void ensure(SQLite::Database& db);
 
 // The file beside the database that keeps the highest numbers issued; empty for a database
 // in memory.
-QString counterPath(SQLite::Database& db);
+QString numbersFilePath(SQLite::Database& db);
 // Marks the file at databasePath as put back from the backup named backupName on `on`, for
 // its next open to record. Called once the restored file has replaced the live one. Throws
 // std::runtime_error when the mark cannot be written.
 void markRestore(const QString& databasePath, const QString& backupName, const QDate& on);
 // How many invoices and credit notes this till issued that `file` (a backup) does not hold,
-// by the numbers kept in `counterFile`: what restoring it would lose.
-int issuedAfter(SQLite::Database& file, const QString& counterFile);
+// by the numbers kept in `numbersFile`: what restoring it would lose.
+int issuedAfter(SQLite::Database& file, const QString& numbersFile);
 
 // Issues the next document of its kind inside the caller's transaction. `content` is the
 // document as printed (seller, lines, totals, code); it is stored in canonical form (keys

@@ -26,7 +26,7 @@ namespace till_sync {
 
 namespace {
 
-// The counters' keys in the copy beside the file, which also names the till it counts for:
+// The next numbers' keys in the copy beside the file, which also names the till it counts for:
 // {"adjustment": next, "event": next, …, "till_id": "…"}.
 const char* const kSeriesKeys[] = {"event", "sale", "refund", "receipt", "adjustment", "purchase_order"};
 const char* const kOwnerKey = "till_id";
@@ -186,21 +186,21 @@ void captureStockMoves(SQLite::Database& db) {
             "WHEN NEW.current_stock <> 0 BEGIN INSERT INTO stock_moves VALUES (NEW.id, NEW.current_stock); END");
 }
 
-std::string TillWrite::countersPath(const std::string& databasePath) {
-    return IssuedNumbersFile::tillCountersPath(databasePath).toStdString();
+std::string TillWrite::nextNumbersPath(const std::string& databasePath) {
+    return IssuedNumbersFile::tillNextNumbersPath(databasePath).toStdString();
 }
 
-void TillWrite::keepCounters(SQLite::Database& db) {
+void TillWrite::keepNextNumbers(SQLite::Database& db) {
     std::string tillId;
-    QList<std::pair<QStringList, qint64>> counters;
+    QList<std::pair<QStringList, qint64>> nextNumbers;
     {
         SQLite::Statement read(db, kReadTill);
         if (!read.executeStep()) return;
         tillId = read.getColumn(0).getString();
         for (size_t i = 0; i < std::size(kSeriesKeys); ++i)
-            counters.append({QStringList{QLatin1String(kSeriesKeys[i])}, read.getColumn(int(i) + 2).getInt64()});
+            nextNumbers.append({QStringList{QLatin1String(kSeriesKeys[i])}, read.getColumn(int(i) + 2).getInt64()});
     }
-    IssuedNumbersFile::raise(QString::fromStdString(countersPath(db.getFilename())), counters, kNotWritten,
+    IssuedNumbersFile::raise(QString::fromStdString(nextNumbersPath(db.getFilename())), nextNumbers, kNotWritten,
                              ownerOf(tillId));
 }
 
@@ -224,15 +224,15 @@ TillWrite::TillWrite(SQLite::Database& db, DatabaseService* service) : db_(db), 
     QList<QStringList> keys;
     for (const char* key : kSeriesKeys) keys << QStringList{QLatin1String(key)};
     for (const char* key : kSeriesKeys) keys << QStringList{QLatin1String(kReservedKey), QLatin1String(key)};
-    const QString counters = QString::fromStdString(countersPath(db_.getFilename()));
-    if (const auto kept = IssuedNumbersFile::readHeld(counters, keys, ownerOf(tillId_))) {
+    const QString nextNumbers = QString::fromStdString(nextNumbersPath(db_.getFilename()));
+    if (const auto kept = IssuedNumbersFile::readHeld(nextNumbers, keys, ownerOf(tillId_))) {
         bool older = false;
         for (size_t i = 0; i < next_.size(); ++i) older = older || next_[i] < (*kept)[qsizetype(i)];
         for (size_t i = 0; i < next_.size(); ++i) {
             next_[i] = std::max(next_[i], std::int64_t((*kept)[qsizetype(i)]));
             if (older) next_[i] = std::max(next_[i], std::int64_t((*kept)[qsizetype(i + next_.size())]));
         }
-    } else if (!counters.isEmpty()) {
+    } else if (!nextNumbers.isEmpty()) {
         // Without a copy of its own, only a till that never took part in a shop knows that no
         // newer file of it gave numbers past these.
         const auto tookPart = statement(db_, service_, kTookPart);
@@ -305,12 +305,12 @@ void TillWrite::appendIssued(const std::string& entity, const std::string& uuid)
 
 void TillWrite::commit(SQLite::Transaction& transaction) {
     if (taken_ && !sure_) throw NumbersUnchecked();  // its events' sequence
-    QList<std::pair<QStringList, qint64>> counters;
-    const QString path = QString::fromStdString(countersPath(db_.getFilename()));
+    QList<std::pair<QStringList, qint64>> nextNumbers;
+    const QString path = QString::fromStdString(nextNumbersPath(db_.getFilename()));
     if (taken_) {
         QList<std::pair<QStringList, qint64>> reserved;
         for (size_t i = 0; i < next_.size(); ++i) {
-            counters.append({QStringList{QLatin1String(kSeriesKeys[i])}, next_[i]});
+            nextNumbers.append({QStringList{QLatin1String(kSeriesKeys[i])}, next_[i]});
             reserved.append({QStringList{QLatin1String(kReservedKey), QLatin1String(kSeriesKeys[i])}, next_[i]});
         }
         // Written at every sale: not waiting for the disk keeps a checkout's cost its own.
@@ -325,7 +325,7 @@ void TillWrite::commit(SQLite::Transaction& transaction) {
     if (taken_) {
         IssuedNumbersFile::step("till_committed");
         try {
-            IssuedNumbersFile::raiseAndForget(path, counters, QLatin1String(kReservedKey), kNotWritten,
+            IssuedNumbersFile::raiseAndForget(path, nextNumbers, QLatin1String(kReservedKey), kNotWritten,
                                               ownerOf(tillId_), IssuedNumbersFile::Write::renamed);
         } catch (const std::exception&) {
             // The write is committed; its numbers stay kept as reserved, and the file holds them.

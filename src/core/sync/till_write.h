@@ -23,7 +23,7 @@ namespace till_sync {
 enum class Series { Sale, Refund, Receipt, Adjustment, PurchaseOrder };
 
 // The refusal of a till that cannot be sure of its numbers: a file that took part in a shop
-// found without its counters' copy beside it (restored on another computer, or a copy of
+// found without its next numbers' copy beside it (restored on another computer, or a copy of
 // another till's file), so a number it gave could be one its lost newer file gave already.
 // It numbers nothing until the sync has read its numbers from the shop server.
 inline constexpr const char* kNumbersUnchecked =
@@ -35,7 +35,7 @@ public:
 
 // One business write of this till: the numbers it gives its documents and the events it
 // appends to the outbox, all inside the write's own SQLite transaction. Made after the
-// transaction began; commit() then writes the till's counters outside the file, then into
+// transaction began; commit() then writes the till's next numbers outside the file, then into
 // it, then commits, so a write and its events are stored together or not at all and a
 // number once given is never given again, even after an older copy of the file is restored.
 // The stock each event moves is what the write changed of products.current_stock, as the
@@ -61,12 +61,12 @@ public:
     void appendIssued(const std::string& entity, const std::string& uuid);
     void commit(SQLite::Transaction& transaction);
 
-    // The file beside the database that keeps the counters' copy.
-    static std::string countersPath(const std::string& databasePath);
-    // Writes the till's counters (as the file holds them) to the copy beside it, raising what
+    // The file beside the database that keeps the next numbers' copy.
+    static std::string nextNumbersPath(const std::string& databasePath);
+    // Writes the till's next numbers (as the file holds them) to the copy beside it, raising what
     // it keeps. The sync calls it once it has raised them past every number the shop server
     // holds from this till: the till is sure of its numbers again.
-    static void keepCounters(SQLite::Database& db);
+    static void keepNextNumbers(SQLite::Database& db);
     // "T1" and 123 → "T1-000123".
     static std::string format(const std::string& code, std::int64_t number);
 
@@ -78,7 +78,7 @@ private:
     // Next event sequence, then the next number of each series.
     std::array<std::int64_t, 6> next_{};
     bool taken_ = false;
-    // False for a till that took part in a shop and has no counters' copy of its own.
+    // False for a till that took part in a shop and has no next numbers' copy of its own.
     bool sure_ = true;
 };
 

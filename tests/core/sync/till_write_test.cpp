@@ -134,7 +134,7 @@ TEST(TillWrite, ARestoredOlderFileContinuesPastEveryNumberGiven) {
     writeOne(db, till_sync::Series::Sale, "b");
     writeOne(db, till_sync::Series::Sale, "c");
 
-    const QString counters = QString::fromStdString(till_sync::TillWrite::countersPath(db.path().toStdString()));
+    const QString counters = QString::fromStdString(till_sync::TillWrite::nextNumbersPath(db.path().toStdString()));
     ASSERT_TRUE(QFile::exists(counters));
     EXPECT_EQ(
         QFile::permissions(counters) & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
@@ -159,10 +159,10 @@ TEST(TillWrite, ARestoredOlderFileContinuesPastEveryNumberGiven) {
 // A counters' file as installations already hold it is read as it is, and written on in the
 // same form: the next number of each series and the till it counts for; a series the file
 // does not name yet (purchase orders) goes on from the database's count.
-TEST(TillWrite, CountersKeptBesideTheFileByEarlierVersionsCountOn) {
+TEST(TillWrite, NextNumbersKeptBesideTheFileByEarlierVersionsCountOn) {
     TestDatabase db;
     const std::string till = db.scalar("SELECT till_id FROM till");
-    const QString counters = QString::fromStdString(till_sync::TillWrite::countersPath(db.path().toStdString()));
+    const QString counters = QString::fromStdString(till_sync::TillWrite::nextNumbersPath(db.path().toStdString()));
     {
         QFile file(counters);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

@@ -154,8 +154,8 @@ TEST(SyncEngine, ACutAfterTheServersCommitNeverDoublesAnEvent) {
 // till without them (restored on another computer) catches up from its own events on the
 // server before it numbers anything.
 TEST(SyncEngine, ARestoredOlderBackupGetsItsLaterEventsBackAndSendsNothingTwice) {
-    for (const bool countersKept : {true, false}) {
-        SCOPED_TRACE(countersKept ? "counters kept beside the file" : "counters lost with the computer");
+    for (const bool nextNumbersKept : {true, false}) {
+        SCOPED_TRACE(nextNumbersKept ? "counters kept beside the file" : "counters lost with the computer");
         Shop shop;
         Till a("till-a", "T1");
         a.move("tea", "-1");
@@ -173,7 +173,7 @@ TEST(SyncEngine, ARestoredOlderBackupGetsItsLaterEventsBackAndSendsNothingTwice)
         a.restoreFrom(backup);
         ASSERT_EQ(a.scalar("SELECT count(*) FROM outbox_events WHERE server_seq IS NULL"), 2);
         ASSERT_EQ(a.scalar("SELECT count(*) FROM sales"), 2);
-        if (!countersKept) {
+        if (!nextNumbersKept) {
             ASSERT_TRUE(QFile::remove(a.path() + QStringLiteral(".till-counters")));
             const auto pass = tillA.syncOnce(*server);
             EXPECT_EQ(pass.pushed, 2);

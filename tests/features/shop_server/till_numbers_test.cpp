@@ -26,8 +26,8 @@ using shop_server::SyncEngine;
 
 namespace {
 
-QString countersOf(Till& till) {
-    return QString::fromStdString(till_sync::TillWrite::countersPath(till.path().toStdString()));
+QString nextNumbersOf(Till& till) {
+    return QString::fromStdString(till_sync::TillWrite::nextNumbersPath(till.path().toStdString()));
 }
 
 // What a write answered: empty when it was written, else its failure's text.
@@ -66,7 +66,7 @@ TEST(TillNumbers, ARestoredTillWithoutItsCountersSellsOnlyAfterTheServerCheckedI
     ASSERT_EQ(a.text("SELECT max(number) FROM sales"), "T1-000003");
 
     a.restoreFrom(backup);
-    ASSERT_TRUE(QFile::remove(countersOf(a)));
+    ASSERT_TRUE(QFile::remove(nextNumbersOf(a)));
     shop.server.stop(true);
     const struct {
         const char* what;
@@ -86,7 +86,7 @@ TEST(TillNumbers, ARestoredTillWithoutItsCountersSellsOnlyAfterTheServerCheckedI
     shop.server.start();
     auto server = shop.connect();
     engine.syncOnce(*server);
-    EXPECT_TRUE(QFile::exists(countersOf(a)));
+    EXPECT_TRUE(QFile::exists(nextNumbersOf(a)));
     a.move("tea", "-1");
     EXPECT_EQ(a.text("SELECT number FROM sales ORDER BY number DESC LIMIT 1"), "T1-000004");
     EXPECT_EQ(a.scalar("SELECT max(till_seq) FROM outbox_events"), 5);
@@ -122,9 +122,9 @@ TEST(TillNumbers, OnlyATillThatTookPartInAShopWaitsForTheServerWithoutItsCounter
             Till a("till-a", "T1");
             a.move("tea", "-1");
             writeOn(a, c.past);
-            ASSERT_TRUE(QFile::remove(countersOf(a)));
+            ASSERT_TRUE(QFile::remove(nextNumbersOf(a)));
             if (anotherTills) {
-                QFile other(countersOf(a));
+                QFile other(nextNumbersOf(a));
                 ASSERT_TRUE(other.open(QIODevice::WriteOnly));
                 other.write(R"({"till_id": "till-b", "event": 90, "sale": 90})");
             }

@@ -538,10 +538,10 @@ QCoro::Task<ApiResult<QString>> BackupRepository::exportDatabase(QString destina
 QCoro::Task<BackupValidationResult> BackupRepository::validate(QString filePath, bool isCompressed) {
     auto files = files_;
     const QString cache = cacheFolder_;
-    const QString counter =
+    const QString numbersFile =
         QFileInfo(database_->databasePath()).absoluteDir().filePath(QStringLiteral("tax_numbers.json"));
-    auto work = runInBackground([files, filePath, isCompressed, cache, counter] {
-        return files->validateDatabaseFile(filePath, isCompressed, cache, QString(), counter);
+    auto work = runInBackground([files, filePath, isCompressed, cache, numbersFile] {
+        return files->validateDatabaseFile(filePath, isCompressed, cache, QString(), numbersFile);
     });
     co_return co_await work;
 }

@@ -398,7 +398,7 @@ bool BackupFileService::matchesHeader(const QByteArray& bytes) {
 
 BackupValidationResult BackupFileService::validateDatabaseFile(const QString& path, bool isCompressed,
                                                                const QString& cacheFolder, const QString& unpackedPath,
-                                                               const QString& taxCounterFile) const {
+                                                               const QString& taxNumbersFile) const {
     if (!fileExists(path)) return BackupValidationResult::invalid(QStringLiteral("Backup file does not exist."));
     if (fileSizeBytes(path) == 0) return BackupValidationResult::invalid(QStringLiteral("Backup file is empty."));
 
@@ -451,8 +451,8 @@ BackupValidationResult BackupFileService::validateDatabaseFile(const QString& pa
                 return BackupValidationResult::invalid(
                     QStringLiteral("This file does not match the Ambrel database schema and cannot be used."));
             const BackupValidationResult valid = BackupValidationResult::valid(userVersion);
-            if (taxCounterFile.isEmpty()) return valid;
-            return valid.withLostTaxDocuments(TaxJournal::issuedAfter(database, taxCounterFile));
+            if (taxNumbersFile.isEmpty()) return valid;
+            return valid.withLostTaxDocuments(TaxJournal::issuedAfter(database, taxNumbersFile));
         } catch (const FileSystemError& error) {
             // The file may be fine: the disk it was unpacked onto is not.
             if (error.code() == ENOSPC)

@@ -102,11 +102,11 @@ public:
     // older version: those the upgrade does not add).
     // unpackedPath, for a compressed file: where it is unpacked instead, and left when the
     // file is valid (the caller's from then on), so that a restore unpacks it only once.
-    // taxCounterFile: the live database's kept tax numbers; given, the result counts the tax
+    // taxNumbersFile: the live database's kept tax numbers; given, the result counts the tax
     // documents the file lacks.
     BackupValidationResult validateDatabaseFile(const QString& path, bool isCompressed, const QString& cacheFolder = {},
                                                 const QString& unpackedPath = {},
-                                                const QString& taxCounterFile = {}) const;
+                                                const QString& taxNumbersFile = {}) const;
 
     static bool matchesHeader(const QByteArray& bytes);
 

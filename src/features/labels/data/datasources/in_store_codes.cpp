@@ -45,12 +45,12 @@ qint64 serialOf(const QString& code) {
     return code.mid(1, 11).toLongLong();
 }
 
-QString counterPath(SQLite::Database& db) {
+QString numbersFilePath(SQLite::Database& db) {
     return IssuedNumbersFile::beside(db, QStringLiteral("in_store_codes.json"));
 }
 
 QString next(SQLite::Database& db) {
-    const QString path = counterPath(db);
+    const QString path = numbersFilePath(db);
     qint64 serial = std::max(IssuedNumbersFile::read(path, {QLatin1String(kKey)}), highestHeld(db));
     QString code;
     do {

@@ -21,7 +21,7 @@ QString codeOf(qint64 serial);
 // The serial of an in-store code; 0 for any other code.
 qint64 serialOf(const QString& code);
 // The file beside the database that keeps the highest serial; empty for a database in memory.
-QString counterPath(SQLite::Database& db);
+QString numbersFilePath(SQLite::Database& db);
 // The next code, kept as handed out; on the database worker. Throws std::runtime_error
 // when the counter cannot be kept or the range is used up.
 QString next(SQLite::Database& db);

@@ -138,11 +138,11 @@ qint64 nextZNumber(SQLite::Database& db, const QString& tillId) {
     highest.bind(1, text(tillId));
     highest.executeStep();
     const qint64 held = highest.getColumn(0).getInt64();
-    const QString counter = TaxJournal::counterPath(db);
-    if (counter.isEmpty()) return held + 1;
+    const QString numbersFile = TaxJournal::numbersFilePath(db);
+    if (numbersFile.isEmpty()) return held + 1;
     const QStringList key = zNumberKey(db);
     const QList<qint64> kept =
-        IssuedNumbersFile::read(counter, {key, IssuedNumbersFile::reservedKey(key)}, std::nullopt);
+        IssuedNumbersFile::read(numbersFile, {key, IssuedNumbersFile::reservedKey(key)}, std::nullopt);
     return (kept[0] > held ? std::max(kept[0], kept[1]) : held) + 1;
 }
 
@@ -419,7 +419,7 @@ ZReport close(SQLite::Database& db, const ZReportData& drafted, const QJsonArray
     insert.bind(5, QJsonDocument(report.figures.toJson()).toJson(QJsonDocument::Compact).toStdString());
     insert.bind(6, QJsonDocument(report.document).toJson(QJsonDocument::Compact).toStdString());
     insert.exec();
-    IssuedNumbersFile::reserve(db, TaxJournal::counterPath(db), zNumberKey(db), report.number,
+    IssuedNumbersFile::reserve(db, TaxJournal::numbersFilePath(db), zNumberKey(db), report.number,
                                "The Z report numbers could not be kept beside the database.",
                                [id = text(closed.id)](SQLite::Database& file) {
                                    SQLite::Statement query(file, "SELECT 1 FROM z_reports WHERE shift_id = ?");

@@ -118,7 +118,7 @@ void SyncEngine::catchUpNumbers(PgConnection& server) {
         raise.exec();
         // Past every number the server holds from it, the till is sure of its numbers again,
         // even when none had to be raised (its copy beside the file lost, nothing newer sent).
-        till_sync::TillWrite::keepCounters(db);
+        till_sync::TillWrite::keepNextNumbers(db);
     });
 }
 

@@ -80,8 +80,8 @@ public:
     SyncEngine(LocalRunner local, ApplyEvent apply, Options options);
     SyncEngine(LocalRunner local, ApplyEvent apply) : SyncEngine(std::move(local), std::move(apply), Options{}) {}
 
-    // Raises the till's counters past the highest event sequence and document numbers the
-    // server holds from it, so a till restored from an older copy (its counters' copy beside
+    // Raises the till's next numbers past the highest event sequence and document numbers the
+    // server holds from it, so a till restored from an older copy (its next numbers' copy beside
     // the file lost too) never gives one twice, then writes that copy: a till that refused to
     // number anything without it numbers again.
     void catchUpNumbers(PgConnection& server);
