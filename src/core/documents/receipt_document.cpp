@@ -224,9 +224,9 @@ Layout layoutOf(const ReceiptData& r, ReceiptPaper paperKind, const Paper& paper
     const QFont small = documentFont(std::max(6, size - 1));
 
     layout.image(r.logo, paperKind == ReceiptPaper::a4 ? 70 : 48);
-    if (!r.statement.empty()) {
-        for (const ReceiptData::StatementLine& line : r.statement) {
-            using Kind = ReceiptData::StatementLine::Kind;
+    if (!r.reportLines.empty()) {
+        for (const ReceiptData::ReportLine& line : r.reportLines) {
+            using Kind = ReceiptData::ReportLine::Kind;
             switch (line.kind) {
             case Kind::title: layout.text(line.label, title); break;
             case Kind::text: layout.text(line.label, body); break;

@@ -85,13 +85,13 @@ struct ReceiptData {
     // A document of labelled lines in place of a sale (a shift's closing report): when not
     // empty, only the logo and these lines are drawn, each as its kind says. invoiceNumber
     // still names the document.
-    struct StatementLine {
+    struct ReportLine {
         enum class Kind { title, text, row, total, rule, stamp };
         Kind kind = Kind::row;
         QString label;
         QString value;
     };
-    std::vector<StatementLine> statement;
+    std::vector<ReportLine> reportLines;
     // The Egyptian e-receipt: its number, its UUID and the QR code of the authority's share
     // link, after the totals. None: no such section.
     struct EReceipt {

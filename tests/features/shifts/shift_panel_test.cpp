@@ -333,8 +333,8 @@ TEST_F(ShiftPanelTest, AShiftLeftOpenByAnotherClosesOnlyWithTheAdministratorsPas
     EXPECT_EQ(database.scalar("SELECT closed_by_admin FROM shifts"), "1");
     ASSERT_TRUE(TestEnv::waitUntil([&] { return dialog->reportDialog() != nullptr; }));
     const ReceiptData document = zReportDocument(dialog->reportDialog()->report());
-    EXPECT_TRUE(std::any_of(document.statement.begin(), document.statement.end(), [](const auto& line) {
-        return line.kind == ReceiptData::StatementLine::Kind::stamp && line.label == trKey("shifts.z.closedByAdmin");
+    EXPECT_TRUE(std::any_of(document.reportLines.begin(), document.reportLines.end(), [](const auto& line) {
+        return line.kind == ReceiptData::ReportLine::Kind::stamp && line.label == trKey("shifts.z.closedByAdmin");
     }));
 }
 

@@ -73,8 +73,8 @@ ZReportDialog::ZReportDialog(ZReport report, QWidget* parent) : AppDialog(parent
     lines->setVerticalSpacing(4);
     lines->setColumnStretch(0, 1);
     int row = 0;
-    for (const ReceiptData::StatementLine& line : zReportDocument(report_).statement) {
-        using Kind = ReceiptData::StatementLine::Kind;
+    for (const ReceiptData::ReportLine& line : zReportDocument(report_).reportLines) {
+        using Kind = ReceiptData::ReportLine::Kind;
         if (line.kind == Kind::rule) {
             lines->addWidget(themedDivider(sheet), row++, 0, 1, 2);
             continue;

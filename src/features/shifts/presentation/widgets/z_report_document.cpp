@@ -5,14 +5,14 @@
 namespace shifts {
 
 ReceiptData zReportDocument(const ZReport& report) {
-    using Kind = ReceiptData::StatementLine::Kind;
+    using Kind = ReceiptData::ReportLine::Kind;
     ReceiptData data;
     data.invoiceNumber = report.numberText;
     data.time = report.issuedAt;
     for (const QJsonValue& value : report.document) {
         const QJsonObject line = value.toObject();
         const QString kind = line.value(QStringLiteral("kind")).toString();
-        ReceiptData::StatementLine drawn;
+        ReceiptData::ReportLine drawn;
         if (kind == QLatin1String("title"))
             drawn.kind = Kind::title;
         else if (kind == QLatin1String("text"))
@@ -25,7 +25,7 @@ ReceiptData zReportDocument(const ZReport& report) {
             drawn.kind = Kind::stamp;
         drawn.label = line.value(QStringLiteral("label")).toString();
         drawn.value = line.value(QStringLiteral("value")).toString();
-        data.statement.push_back(drawn);
+        data.reportLines.push_back(drawn);
     }
     return data;
 }
