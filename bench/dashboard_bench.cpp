@@ -71,8 +71,8 @@ const QString& databasePath() {
 }
 
 // From the first loading state to the loaded one, as the page sees it.
-double loadSeconds(const std::shared_ptr<Dashboard::DashboardRepository>& repository, qsizetype* lowStock = nullptr) {
-    Dashboard::DashboardCubit cubit(repository);
+double loadSeconds(const std::shared_ptr<dashboard::DashboardRepository>& repository, qsizetype* lowStock = nullptr) {
+    dashboard::DashboardCubit cubit(repository);
     QElapsedTimer timer;
     timer.start();
     cubit.loadDashboard();
@@ -93,7 +93,7 @@ int atStartChild(const QString& path) {
     QCoro::waitFor(service->openFile(path));
     const double opened = timer.nsecsElapsed() / 1e6;
     auto repository =
-        std::make_shared<Dashboard::DashboardRepository>(std::make_shared<Dashboard::DashboardDatasource>(service));
+        std::make_shared<dashboard::DashboardRepository>(std::make_shared<dashboard::DashboardDatasource>(service));
     loadSeconds(repository);
     const double ms = timer.nsecsElapsed() / 1e6;
     // Where a start's time goes, for a person running this child by hand.
@@ -140,7 +140,7 @@ Shop& shop() {
 void BM_LoadDashboard(benchmark::State& state) {
     Shop& s = shop();
     auto repository =
-        std::make_shared<Dashboard::DashboardRepository>(std::make_shared<Dashboard::DashboardDatasource>(s.service));
+        std::make_shared<dashboard::DashboardRepository>(std::make_shared<dashboard::DashboardDatasource>(s.service));
     // Both caches hold the pages and the statements before the first timed round.
     loadSeconds(repository);
     BenchFloor::Script script;
@@ -185,7 +185,7 @@ BENCHMARK(BM_LoadDashboard)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 // Each query of the load on its own, as the data source runs it on the database worker:
 // its share of their sum in percent, its time, and its floor.
 void BM_QueryShares(benchmark::State& state) {
-    using namespace Dashboard::DashboardQueries;
+    using namespace dashboard::DashboardQueries;
     Shop& s = shop();
     const QDate today = QDate::currentDate();
     const std::vector<std::function<void(SQLite::Database&)>> queries{
@@ -196,7 +196,7 @@ void BM_QueryShares(benchmark::State& state) {
         [](SQLite::Database& db) { benchmark::DoNotOptimize(lowStockProducts(db)); },
         [](SQLite::Database& db) { benchmark::DoNotOptimize(recentSales(db)); },
         [](SQLite::Database& db) { benchmark::DoNotOptimize(recentStockEntries(db)); }};
-    const auto& statements = Dashboard::DashboardQueries::statements();
+    const auto& statements = dashboard::DashboardQueries::statements();
     std::vector<std::vector<double>> samples(queries.size());
     for (auto _ : state) {
         double total = 0;

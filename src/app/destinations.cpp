@@ -26,7 +26,7 @@
 void registerDestinations() {
     HomeScreen::setScreenFactory([](int index, const std::shared_ptr<HomeCubit>& home) -> QWidget* {
         switch (index) {
-        case 0: return new Dashboard::DashboardScreen(home);
+        case 0: return new dashboard::DashboardScreen(home);
         case 1: return new ProductScreen(home);
         case 2:
             return new characteristics::CategoriesScreen(serviceLocator().get<characteristics::CharacteristicsCubit>(),

@@ -254,10 +254,10 @@ QCoro::Task<> setupServiceLocator() {
     });
 
     // Dashboard: the page builds its own DashboardCubit from the repository.
-    sl.registerLazySingleton<Dashboard::DashboardDatasource>(
-        [] { return std::make_shared<Dashboard::DashboardDatasource>(serviceLocator().get<DatabaseService>()); });
-    sl.registerLazySingleton<Dashboard::DashboardRepository>([] {
-        return std::make_shared<Dashboard::DashboardRepository>(serviceLocator().get<Dashboard::DashboardDatasource>());
+    sl.registerLazySingleton<dashboard::DashboardDatasource>(
+        [] { return std::make_shared<dashboard::DashboardDatasource>(serviceLocator().get<DatabaseService>()); });
+    sl.registerLazySingleton<dashboard::DashboardRepository>([] {
+        return std::make_shared<dashboard::DashboardRepository>(serviceLocator().get<dashboard::DashboardDatasource>());
     });
 
     // Reports: one data source per report; the screens build the holders over it.

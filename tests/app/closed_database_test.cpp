@@ -94,8 +94,8 @@ TEST(ClosedDatabase, EveryPageAndTheSaleShowTheirErrorState) {
     pages.push_back({"units", units, [units] { units->getUnits(); },
                      [units] { return failureText<UnitState, UnitFailure>(units->state()); }});
 
-    auto dashboard = std::make_shared<Dashboard::DashboardCubit>(
-        std::make_shared<Dashboard::DashboardRepository>(std::make_shared<Dashboard::DashboardDatasource>(database)));
+    auto dashboard = std::make_shared<dashboard::DashboardCubit>(
+        std::make_shared<dashboard::DashboardRepository>(std::make_shared<dashboard::DashboardDatasource>(database)));
     pages.push_back(
         {"dashboard", dashboard, [dashboard] { dashboard->loadDashboard(); },
          [dashboard] { return dashboard->state().isLoading ? std::nullopt : dashboard->state().errorMessage; }});

@@ -201,8 +201,8 @@ TEST_F(FiguresAgree, EveryPageShowsTheFiguresOfTheCompletedSales) {
     ASSERT_GT(partRefunds_, 3);
 
     // Dashboard: today, yesterday and the seven days of its charts.
-    auto dashboard = std::make_unique<Dashboard::DashboardCubit>(std::make_shared<Dashboard::DashboardRepository>(
-        std::make_shared<Dashboard::DashboardDatasource>(db.shared(), [] { return kNow.date(); })));
+    auto dashboard = std::make_unique<dashboard::DashboardCubit>(std::make_shared<dashboard::DashboardRepository>(
+        std::make_shared<dashboard::DashboardDatasource>(db.shared(), [] { return kNow.date(); })));
     TestEnv::wait(dashboard->loadDashboard());
     ASSERT_TRUE(dashboard->state().summary.has_value());
     const auto& summary = *dashboard->state().summary;

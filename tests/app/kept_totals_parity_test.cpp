@@ -165,9 +165,9 @@ QString historyText(const std::shared_ptr<DatabaseService>& service, const Repor
 }
 
 QString dashboardText(const std::shared_ptr<DatabaseService>& service, QDate today) {
-    const Dashboard::DashboardModel model =
-        TestEnv::wait(Dashboard::DashboardDatasource(service, [today] { return today; }).getDashboard());
-    const Dashboard::DashboardSummary& s = model.summary;
+    const dashboard::DashboardModel model =
+        TestEnv::wait(dashboard::DashboardDatasource(service, [today] { return today; }).getDashboard());
+    const dashboard::DashboardSummary& s = model.summary;
     QStringList out;
     out << QStringLiteral("dashboard %1: revenue %2, yesterday %3, %4 orders, average %5, %6 products, "
                           "%7 categories, %8 low, value %9")
@@ -178,7 +178,7 @@ QString dashboardText(const std::shared_ptr<DatabaseService>& service, QDate tod
                .arg(s.totalCategories)
                .arg(s.totalLowStockProducts)
                .arg(num(s.inventoryValue));
-    for (const Dashboard::TopSellingProductRef& p : model.topSellingProducts)
+    for (const dashboard::TopSellingProductRef& p : model.topSellingProducts)
         out << QStringLiteral("  top %1 %2 %3 %4").arg(p.id).arg(p.unitsSold).arg(num(p.revenue), num(p.performance));
     QStringList week;
     for (int i = 0; i < model.weeklyRevenue.size(); ++i)

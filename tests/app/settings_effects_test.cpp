@@ -71,7 +71,7 @@ protected:
 
 TEST_F(SettingsEffectsTest, AChosenCurrencyShowsAtOnceOnThePointOfSaleTheDashboardAndAReport) {
     auto* pos = new pos::PosScreen();
-    auto* dashboard = new Dashboard::DashboardScreen(std::make_shared<HomeCubit>());
+    auto* dashboard = new dashboard::DashboardScreen(std::make_shared<HomeCubit>());
     auto* reports = new reports::ReportsScreen();
     auto* salesReport = reports->findChild<reports::SalesReportScreen*>();
     ASSERT_NE(salesReport, nullptr);
@@ -115,7 +115,7 @@ TEST_F(SettingsEffectsTest, AChosenCurrencyShowsAtOnceOnThePointOfSaleTheDashboa
 namespace {
 
 TEST_F(SettingsEffectsTest, AChosenDateFormatShowsAtOnceOnTheDashboard) {
-    const std::unique_ptr<QWidget> dashboard(new Dashboard::DashboardScreen(std::make_shared<HomeCubit>()));
+    const std::unique_ptr<QWidget> dashboard(new dashboard::DashboardScreen(std::make_shared<HomeCubit>()));
     const QDate today = QDate::currentDate();
     ASSERT_TRUE(TestEnv::waitUntil([&] {
         return shows(dashboard.get(), today.toString(QStringLiteral("dd/MM/yyyy")));

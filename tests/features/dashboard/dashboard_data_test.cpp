@@ -18,7 +18,7 @@
 
 #include <cmath>
 
-using namespace Dashboard;
+using namespace dashboard;
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace Dashboard;
+using namespace dashboard;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "support/test_env.h"
 
 DashboardFixture::DashboardFixture()
-    : datasource(std::make_shared<Dashboard::DashboardDatasource>(db.shared(), [] { return today(); })) {
+    : datasource(std::make_shared<dashboard::DashboardDatasource>(db.shared(), [] { return today(); })) {
     db.exec("INSERT INTO categories (id, name) VALUES (1, 'Drinks'), (2, 'Snacks')");
     db.exec("INSERT INTO units (id, name, symbol) VALUES (1, 'Piece', 'pc')");
 }
@@ -55,4 +55,4 @@ void DashboardFixture::addReceipt(const std::string& id, const std::string& supp
     }
 }
 
-Dashboard::DashboardModel DashboardFixture::load() { return TestEnv::wait(datasource->getDashboard()); }
+dashboard::DashboardModel DashboardFixture::load() { return TestEnv::wait(datasource->getDashboard()); }

@@ -34,8 +34,8 @@ public:
     void addReceipt(const std::string& id, const std::string& supplier, const std::string& date, int lines,
                     const std::string& product);
 
-    Dashboard::DashboardModel load();
+    dashboard::DashboardModel load();
 
     TestDatabase db;
-    std::shared_ptr<Dashboard::DashboardDatasource> datasource;
+    std::shared_ptr<dashboard::DashboardDatasource> datasource;
 };

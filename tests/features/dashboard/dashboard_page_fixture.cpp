@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-QCoro::Task<ApiResult<Dashboard::DashboardModel>> CountingRepository::getDashboard() {
+QCoro::Task<ApiResult<dashboard::DashboardModel>> CountingRepository::getDashboard() {
     ++calls;
     while (hold) {
         QTimer timer;
@@ -22,7 +22,7 @@ QCoro::Task<ApiResult<Dashboard::DashboardModel>> CountingRepository::getDashboa
         timer.start(10);
         co_await timer;
     }
-    if (fail) co_return ApiResult<Dashboard::DashboardModel>::failure(QStringLiteral("database is locked"));
+    if (fail) co_return ApiResult<dashboard::DashboardModel>::failure(QStringLiteral("database is locked"));
     auto loading = DashboardRepository::getDashboard();
     co_return co_await loading;
 }
@@ -31,7 +31,7 @@ DashboardPageFixture::DashboardPageFixture()
     : repository(std::make_shared<CountingRepository>(datasource)), home(std::make_shared<HomeCubit>()) {
     auto& sl = serviceLocator();
     sl.reset();
-    sl.registerInstance<Dashboard::DashboardRepository>(repository);
+    sl.registerInstance<dashboard::DashboardRepository>(repository);
     adminStore = std::make_unique<BoxStore>();
     adminStore->setHome(adminDir.path());
     auto source = std::make_shared<AdminPasswordLocalSource>(*adminStore);
@@ -47,11 +47,11 @@ DashboardPageFixture::~DashboardPageFixture() {
     serviceLocator().reset();
 }
 
-Dashboard::DashboardScreen* DashboardPageFixture::openPage(int pageWidth, int height, bool waitForLoad) {
+dashboard::DashboardScreen* DashboardPageFixture::openPage(int pageWidth, int height, bool waitForLoad) {
     window = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window.get());
     layout->setContentsMargins(0, 0, 0, 0);
-    screen = new Dashboard::DashboardScreen(home, window.get());
+    screen = new dashboard::DashboardScreen(home, window.get());
     layout->addWidget(screen);
     window->resize(pageWidth, height);
     window->show();

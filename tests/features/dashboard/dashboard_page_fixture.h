@@ -15,10 +15,10 @@ class AdminSessionUnlockNotifier;
 class HomeCubit;
 
 // Counts the loads and can be told to fail or to hold a load until released.
-class CountingRepository : public Dashboard::DashboardRepository {
+class CountingRepository : public dashboard::DashboardRepository {
 public:
     using DashboardRepository::DashboardRepository;
-    QCoro::Task<ApiResult<Dashboard::DashboardModel>> getDashboard() override;
+    QCoro::Task<ApiResult<dashboard::DashboardModel>> getDashboard() override;
 
     int calls = 0;
     bool fail = false;
@@ -33,7 +33,7 @@ protected:
     ~DashboardPageFixture();
 
     // Opens the page, pageWidth wide, in a shown window and waits for the first load.
-    Dashboard::DashboardScreen* openPage(int pageWidth = 1280, int height = 800, bool waitForLoad = true);
+    dashboard::DashboardScreen* openPage(int pageWidth = 1280, int height = 800, bool waitForLoad = true);
     void waitLoaded();
     void unlock();
 
@@ -42,5 +42,5 @@ protected:
     QTemporaryDir adminDir;
     std::unique_ptr<BoxStore> adminStore;
     std::unique_ptr<QWidget> window;
-    Dashboard::DashboardScreen* screen = nullptr;
+    dashboard::DashboardScreen* screen = nullptr;
 };

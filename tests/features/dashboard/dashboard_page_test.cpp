@@ -25,7 +25,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace Dashboard;
+using namespace dashboard;
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <map>
 #include <string>
 
-using namespace Dashboard;
+using namespace dashboard;
 
 namespace {
 

@@ -41,7 +41,7 @@ TEST(DashboardRecords, ReadRowsWithTheirDefaults) {
                                {"quantity", 4.0},
                                {"cost_price", 10.0}};
     const RecentStockEntryRef entry = RecentStockEntryRef::fromMap(entryRow);
-    EXPECT_EQ(entry.status, Dashboard::StockEntryStatus::received);
+    EXPECT_EQ(entry.status, dashboard::StockEntryStatus::received);
     EXPECT_FALSE(entry.supplier.id.has_value());
     EXPECT_EQ(RecentStockEntryLineRef::fromMap(entryRow).product.sku, QStringLiteral("T-1"));
 

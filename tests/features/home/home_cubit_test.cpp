@@ -44,12 +44,12 @@ TEST(HomeCubit, ShortcutsSelectTheirDestinationWithTheirAction) {
         {"openNewSale", [](HomeCubit& h) { h.openNewSale(); }, 5, PageAction::newSale},
         {"restock",
          [](HomeCubit& h) {
-             h.restock(Dashboard::toRestockProduct(LowStockProductRef{"p-1", "Tea", 1, 5}));
+             h.restock(dashboard::toRestockProduct(LowStockProductRef{"p-1", "Tea", 1, 5}));
          },
          4, PageAction::restock},
-        {"selectEntry", [](HomeCubit& h) { h.selectEntry(Dashboard::toStockEntryModel(RecentStockEntryRef{})); }, 4,
+        {"selectEntry", [](HomeCubit& h) { h.selectEntry(dashboard::toStockEntryModel(RecentStockEntryRef{})); }, 4,
          PageAction::selectStockEntry},
-        {"selectSale", [](HomeCubit& h) { h.selectSale(Dashboard::toSaleModel(RecentSaleRef{})); }, 6,
+        {"selectSale", [](HomeCubit& h) { h.selectSale(dashboard::toSaleModel(RecentSaleRef{})); }, 6,
          PageAction::selectSale},
     };
     for (const Case& c : cases) {
@@ -74,7 +74,7 @@ TEST(HomeCubit, ShortcutsSelectTheirDestinationWithTheirAction) {
 
 TEST(HomeCubit, DashboardRecordsBecomeTheTargetScreensModels) {
     HomeCubit home;
-    home.restock(Dashboard::toRestockProduct(LowStockProductRef{"p-7", "Green tea", 2, 10}));
+    home.restock(dashboard::toRestockProduct(LowStockProductRef{"p-7", "Green tea", 2, 10}));
     ASSERT_TRUE(home.state().restockProduct.has_value());
     EXPECT_EQ(home.state().restockProduct->productId, QStringLiteral("p-7"));
     EXPECT_EQ(home.state().restockProduct->productName, QStringLiteral("Green tea"));
@@ -88,7 +88,7 @@ TEST(HomeCubit, DashboardRecordsBecomeTheTargetScreensModels) {
     entry.lines = {
         RecentStockEntryLineRef{ProductRef{QStringLiteral("p-1"), "Tea", QStringLiteral("T-1")}, "l-1", 3, 2.5},
         RecentStockEntryLineRef{ProductRef{QStringLiteral("p-2"), "Sugar", std::nullopt}, "l-2", 4, 1.25}};
-    home.selectEntry(Dashboard::toStockEntryModel(entry));
+    home.selectEntry(dashboard::toStockEntryModel(entry));
     ASSERT_TRUE(home.state().stockEntry.has_value());
     EXPECT_FALSE(home.state().restockProduct.has_value());
     const StockEntryModel& model = *home.state().stockEntry;
@@ -119,7 +119,7 @@ TEST(HomeCubit, DashboardRecordsBecomeTheTargetScreensModels) {
     tea.productId = "p-1";
     tea.name = "Tea";
     sale.items = {RecentSaleItemRef{tea, 2, "si-2", 10}, RecentSaleItemRef{tea, 3, "si-1", 10}};
-    home.selectSale(Dashboard::toSaleModel(sale));
+    home.selectSale(dashboard::toSaleModel(sale));
     ASSERT_TRUE(home.state().sale.has_value());
     const SaleModel& copied = *home.state().sale;
     EXPECT_EQ(copied.saleId, QStringLiteral("sale-9"));

@@ -8,7 +8,7 @@
 
 #include <exception>
 
-namespace Dashboard {
+namespace dashboard {
 
 namespace {
 
@@ -84,4 +84,4 @@ QCoro::Task<DashboardModel> DashboardDatasource::getDashboard() {
     co_return model;
 }
 
-}  // namespace Dashboard
+}  // namespace dashboard

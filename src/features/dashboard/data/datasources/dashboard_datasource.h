@@ -10,7 +10,7 @@
 
 class DatabaseService;
 
-namespace Dashboard {
+namespace dashboard {
 
 // Reads the dashboard's figures, series and lists. Never fails: each query falls back on
 // its own (-1 for a figure or a day, an empty list for a list), so one unreadable table
@@ -30,4 +30,4 @@ private:
     Today today_;
 };
 
-}  // namespace Dashboard
+}  // namespace dashboard

@@ -15,7 +15,7 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
-namespace Dashboard::DashboardQueries {
+namespace dashboard::DashboardQueries {
 
 namespace {
 
@@ -216,4 +216,4 @@ QList<RecentStockEntryRef> recentStockEntries(SQLite::Database& db) {
                                                                  &RecentStockEntryRef::lines);
 }
 
-}  // namespace Dashboard::DashboardQueries
+}  // namespace dashboard::DashboardQueries

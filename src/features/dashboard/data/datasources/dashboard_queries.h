@@ -14,7 +14,7 @@ class Database;
 
 // The dashboard's statements, run on the database worker. Each throws on failure; the data
 // source gives every one its own fallback.
-namespace Dashboard::DashboardQueries {
+namespace dashboard::DashboardQueries {
 
 // Sales and revenue (net of discount and VAT, SalesFigures) of each of the seven calendar
 // days ending with `today`, oldest first, completed sales by the local date they were made.
@@ -63,4 +63,4 @@ const QList<NamedStatement>& statements();
 // "YYYY-MM-DD", as the stored local times begin.
 QString dayText(QDate day);
 
-}  // namespace Dashboard::DashboardQueries
+}  // namespace dashboard::DashboardQueries

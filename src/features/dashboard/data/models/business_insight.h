@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace Dashboard {
+namespace dashboard {
 
 enum class InsightSeverity { info, warning, critical };
 
@@ -14,4 +14,4 @@ struct BusinessInsight {
     InsightSeverity severity = InsightSeverity::info;
 };
 
-}  // namespace Dashboard
+}  // namespace dashboard

@@ -10,7 +10,7 @@
 #include <QDate>
 #include <QList>
 
-namespace Dashboard {
+namespace dashboard {
 
 struct DashboardModel {
     DashboardSummary summary;
@@ -31,4 +31,4 @@ struct DashboardModel {
     }
 };
 
-}  // namespace Dashboard
+}  // namespace dashboard

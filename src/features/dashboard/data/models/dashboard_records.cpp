@@ -157,10 +157,10 @@ RecentStockEntryRef RecentStockEntryRef::fromMap(const QVariantMap& row) {
                                  requiredText(row, QStringLiteral("company_name"))};
     entry.totalCost = requiredNumber(row, QStringLiteral("total_cost"));
     const QString status = optionalText(row, QStringLiteral("status")).value_or(QStringLiteral("received")).toLower();
-    entry.status = status == QLatin1String("intransit")   ? Dashboard::StockEntryStatus::inTransit
-                   : status == QLatin1String("pending")   ? Dashboard::StockEntryStatus::pending
-                   : status == QLatin1String("cancelled") ? Dashboard::StockEntryStatus::cancelled
-                                                          : Dashboard::StockEntryStatus::received;
+    entry.status = status == QLatin1String("intransit")   ? dashboard::StockEntryStatus::inTransit
+                   : status == QLatin1String("pending")   ? dashboard::StockEntryStatus::pending
+                   : status == QLatin1String("cancelled") ? dashboard::StockEntryStatus::cancelled
+                                                          : dashboard::StockEntryStatus::received;
     entry.receiptDate = requiredTime(row, QStringLiteral("receipt_date"));
     return entry;
 }

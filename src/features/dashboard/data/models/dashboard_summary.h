@@ -1,6 +1,6 @@
 #pragma once
 
-namespace Dashboard {
+namespace dashboard {
 
 // The day's figures. A figure whose query failed is -1.
 struct DashboardSummary {
@@ -23,4 +23,4 @@ struct DashboardSummary {
     bool hasRevenueGrowth() const { return revenueGrowth() > 0; }
 };
 
-}  // namespace Dashboard
+}  // namespace dashboard

@@ -8,11 +8,11 @@
 #include <QString>
 #include <QVariantMap>
 
-namespace Dashboard {
+namespace dashboard {
 // The dashboard's own receipt states, apart from the stock receipts' enumeration of the
 // same name.
 enum class StockEntryStatus { received, inTransit, pending, cancelled };
-}  // namespace Dashboard
+}  // namespace dashboard
 
 struct RecentStockEntryLineRef {
     ProductRef product;
@@ -29,7 +29,7 @@ struct RecentStockEntryRef {
     QString number;  // the till's number; empty for a receipt stored without one
     SupplierRef supplier;
     double totalCost = 0;
-    Dashboard::StockEntryStatus status = Dashboard::StockEntryStatus::received;
+    dashboard::StockEntryStatus status = dashboard::StockEntryStatus::received;
     QDateTime receiptDate;
     QList<RecentStockEntryLineRef> lines;
 

@@ -4,7 +4,7 @@
 #include "features/dashboard/data/models/recent_sale.h"
 #include "features/dashboard/data/models/recent_stock_entry.h"
 
-namespace Dashboard {
+namespace dashboard {
 
 StockEntryModel toStockEntryModel(const RecentStockEntryRef& entry) {
     StockEntryModel model;
@@ -46,4 +46,4 @@ ProductRef toRestockProduct(const LowStockProductRef& product) {
     return ProductRef{product.id, product.name, std::nullopt};
 }
 
-}  // namespace Dashboard
+}  // namespace dashboard

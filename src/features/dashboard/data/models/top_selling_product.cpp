@@ -2,7 +2,7 @@
 
 #include "core/utils/strict_row.h"
 
-namespace Dashboard {
+namespace dashboard {
 
 using namespace StrictRow;
 
@@ -17,4 +17,4 @@ TopSellingProductRef TopSellingProductRef::fromMap(const QVariantMap& row) {
     return product;
 }
 
-}  // namespace Dashboard
+}  // namespace dashboard

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariantMap>
 
-namespace Dashboard {
+namespace dashboard {
 
 struct TopSellingProductRef {
     QString id;
@@ -18,4 +18,4 @@ struct TopSellingProductRef {
     static TopSellingProductRef fromMap(const QVariantMap& row);
 };
 
-}  // namespace Dashboard
+}  // namespace dashboard

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace Dashboard {
+namespace dashboard {
 
 DashboardRepository::DashboardRepository(std::shared_ptr<DashboardDatasource> datasource)
     : datasource_(std::move(datasource)) {}
@@ -55,4 +55,4 @@ QList<BusinessInsight> DashboardRepository::buildBusinessInsights(const Dashboar
     return insights;
 }
 
-}  // namespace Dashboard
+}  // namespace dashboard

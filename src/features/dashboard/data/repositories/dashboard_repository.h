@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace Dashboard {
+namespace dashboard {
 
 class DashboardDatasource;
 
@@ -28,4 +28,4 @@ private:
     std::shared_ptr<DashboardDatasource> datasource_;
 };
 
-}  // namespace Dashboard
+}  // namespace dashboard

@@ -15,7 +15,7 @@
 
 #include <algorithm>
 
-namespace Dashboard {
+namespace dashboard {
 
 namespace {
 
@@ -230,4 +230,4 @@ OrdersChartCard::OrdersChartCard(const QList<double>& weeklyOrders, bool loading
                                 chart_));
 }
 
-}  // namespace Dashboard
+}  // namespace dashboard

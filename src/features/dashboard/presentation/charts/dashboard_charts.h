@@ -9,7 +9,7 @@
 
 class QPainter;
 
-namespace Dashboard {
+namespace dashboard {
 
 enum class ChartType { bar, line };
 
@@ -77,4 +77,4 @@ private:
     ChartPlaceholder* chart_ = nullptr;
 };
 
-}  // namespace Dashboard
+}  // namespace dashboard

@@ -17,7 +17,7 @@
 
 #include <cmath>
 
-namespace Dashboard {
+namespace dashboard {
 
 QString groupedCount(long long count) {
     static const QLocale english(QLocale::English, QLocale::UnitedStates);
@@ -225,4 +225,4 @@ void ColumnsBox::place(int width) {
     }
 }
 
-}  // namespace Dashboard
+}  // namespace dashboard

@@ -11,7 +11,7 @@
 
 class QVariantAnimation;
 
-namespace Dashboard {
+namespace dashboard {
 
 // Counts with comma thousands ("1,234").
 QString groupedCount(long long count);
@@ -133,4 +133,4 @@ private:
     int columns_ = 1;
 };
 
-}  // namespace Dashboard
+}  // namespace dashboard

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace Dashboard {
+namespace dashboard {
 
 DashboardCubit::DashboardCubit(std::shared_ptr<DashboardRepository> repository)
     : Cubit<DashboardState>(DashboardState{}), repository_(std::move(repository)) {
@@ -61,4 +61,4 @@ QCoro::Task<> DashboardCubit::fetchAndEmit() {
     if (std::exchange(reloadAfterLoad_, false)) loadDashboard();
 }
 
-}  // namespace Dashboard
+}  // namespace dashboard

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace Dashboard {
+namespace dashboard {
 
 class DashboardRepository;
 
@@ -28,4 +28,4 @@ private:
     bool reloadAfterLoad_ = false;
 };
 
-}  // namespace Dashboard
+}  // namespace dashboard

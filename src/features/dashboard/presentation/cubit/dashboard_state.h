@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace Dashboard {
+namespace dashboard {
 
 // The values a copy of the state replaces; none given keeps them all.
 struct DashboardStateChanges {
@@ -59,4 +59,4 @@ struct DashboardState {
     }
 };
 
-}  // namespace Dashboard
+}  // namespace dashboard

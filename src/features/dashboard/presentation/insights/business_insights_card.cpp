@@ -12,7 +12,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace Dashboard {
+namespace dashboard {
 
 InsightTile::InsightTile(const BusinessInsight& insight, QWidget* parent) : QWidget(parent) {
     const AppThemeColors& colors = AppTheme::colors();
@@ -82,4 +82,4 @@ BusinessInsightsCard::BusinessInsightsCard(const QList<BusinessInsight>& insight
     layout->addWidget(new DashboardCard(body, 20));
 }
 
-}  // namespace Dashboard
+}  // namespace dashboard

@@ -9,7 +9,7 @@
 
 class SecondaryButton;
 
-namespace Dashboard {
+namespace dashboard {
 
 // An icon tile coloured by severity beside the title and description.
 class InsightTile : public QWidget {
@@ -31,4 +31,4 @@ private:
     SecondaryButton* report_;
 };
 
-}  // namespace Dashboard
+}  // namespace dashboard

@@ -9,7 +9,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-namespace Dashboard {
+namespace dashboard {
 
 QList<QuickAction> quickActions() {
     const AppThemeColors& colors = AppTheme::colors();
@@ -91,4 +91,4 @@ QuickActionsSection::QuickActionsSection(std::function<void(const QuickAction&)>
     layout->addWidget(box_);
 }
 
-}  // namespace Dashboard
+}  // namespace dashboard

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace Dashboard {
+namespace dashboard {
 
 class ColumnsBox;
 
@@ -53,4 +53,4 @@ private:
     QList<QuickActionCard*> cards_;
 };
 
-}  // namespace Dashboard
+}  // namespace dashboard

@@ -50,7 +50,7 @@
 
 #include <memory>
 
-namespace Dashboard {
+namespace dashboard {
 
 namespace {
 
@@ -331,13 +331,13 @@ void DashboardScreen::render() {
 
     column->addWidget(
         new LowStockSection(state.lowStockProducts, state.isLoading, [home](const LowStockProductRef& product) {
-            if (home) home->restock(Dashboard::toRestockProduct(product));
+            if (home) home->restock(dashboard::toRestockProduct(product));
         }));
 
     auto* recentSales = new RecentSalesSection(
         state.recentSales, state.isLoading,
         [home](const RecentSaleRef& sale) {
-            if (home) home->selectSale(Dashboard::toSaleModel(sale));
+            if (home) home->selectSale(dashboard::toSaleModel(sale));
         },
         [home] {
             if (home) home->navigate(HomeDestination::salesHistory);
@@ -345,7 +345,7 @@ void DashboardScreen::render() {
     auto* recentEntries = new RecentStockEntriesSection(
         state.recentStockEntries, state.isLoading,
         [home](const RecentStockEntryRef& entry) {
-            if (home) home->selectEntry(Dashboard::toStockEntryModel(entry));
+            if (home) home->selectEntry(dashboard::toStockEntryModel(entry));
         },
         [home] {
             if (home) home->navigate(HomeDestination::stockReceipts);
@@ -380,4 +380,4 @@ void DashboardScreen::render() {
     });
 }
 
-}  // namespace Dashboard
+}  // namespace dashboard

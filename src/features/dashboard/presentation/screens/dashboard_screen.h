@@ -19,7 +19,7 @@ namespace shifts {
 class ShiftCubit;
 }  // namespace shifts
 
-namespace Dashboard {
+namespace dashboard {
 
 class DashboardCubit;
 struct QuickAction;
@@ -84,4 +84,4 @@ private:
     bool homeMarked_ = false;
 };
 
-}  // namespace Dashboard
+}  // namespace dashboard

@@ -16,7 +16,7 @@
 
 #include <cmath>
 
-namespace Dashboard {
+namespace dashboard {
 
 RevenueChange revenueChange(const DashboardSummary& summary) {
     RevenueChange change;
@@ -197,4 +197,4 @@ void InventoryValueCard::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
 }
 
-}  // namespace Dashboard
+}  // namespace dashboard

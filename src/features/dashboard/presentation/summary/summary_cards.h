@@ -9,7 +9,7 @@
 
 class AppLabel;
 
-namespace Dashboard {
+namespace dashboard {
 
 class ColumnsBox;
 
@@ -81,4 +81,4 @@ private:
     AppLabel* trend_;
 };
 
-}  // namespace Dashboard
+}  // namespace dashboard

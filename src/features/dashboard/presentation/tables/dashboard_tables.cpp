@@ -28,7 +28,7 @@
 
 #include <algorithm>
 
-namespace Dashboard {
+namespace dashboard {
 
 QString topSellerRevenueLabel() {
     const EffectiveSettingsValues& settings = EffectiveSettings::current();
@@ -576,4 +576,4 @@ RecentStockEntriesSection::RecentStockEntriesSection(const QList<RecentStockEntr
                std::move(onMore));
 }
 
-}  // namespace Dashboard
+}  // namespace dashboard

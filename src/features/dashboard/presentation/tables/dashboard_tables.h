@@ -13,7 +13,7 @@
 class DesktopScrollableTable;
 class QVBoxLayout;
 
-namespace Dashboard {
+namespace dashboard {
 
 // A top seller's revenue is its lines' amounts as priced: VAT included when prices include it.
 QString topSellerRevenueLabel();
@@ -145,4 +145,4 @@ public:
                               QWidget* parent = nullptr);
 };
 
-}  // namespace Dashboard
+}  // namespace dashboard

@@ -2,7 +2,7 @@
 
 #include "core/theme/app_theme.h"
 
-namespace Dashboard {
+namespace dashboard {
 
 const DashboardThemeColors& DashboardThemeColors::light() {
     static const DashboardThemeColors set{
@@ -36,4 +36,4 @@ const DashboardThemeColors& dashboardColors(const QWidget*) {
     return AppTheme::isDark() ? DashboardThemeColors::dark() : DashboardThemeColors::light();
 }
 
-}  // namespace Dashboard
+}  // namespace dashboard

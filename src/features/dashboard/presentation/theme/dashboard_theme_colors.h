@@ -4,7 +4,7 @@
 
 class QWidget;
 
-namespace Dashboard {
+namespace dashboard {
 
 // The dashboard's own colour set beside the application's roles.
 struct DashboardThemeColors {
@@ -28,4 +28,4 @@ struct DashboardThemeColors {
 // views that read this at paint time follow it.
 const DashboardThemeColors& dashboardColors(const QWidget* context = nullptr);
 
-}  // namespace Dashboard
+}  // namespace dashboard

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace Dashboard::DashboardDocuments {
+namespace dashboard::DashboardDocuments {
 
 namespace {
 
@@ -161,4 +161,4 @@ QString fileName(const QDate& today) {
     return ReportExportService::rangeName(QStringLiteral("dashboard"), today, today);
 }
 
-}  // namespace Dashboard::DashboardDocuments
+}  // namespace dashboard::DashboardDocuments

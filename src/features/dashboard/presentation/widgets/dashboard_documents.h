@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace Dashboard::DashboardDocuments {
+namespace dashboard::DashboardDocuments {
 
 // What the dashboard shows on `today`: the day's figures, the week's daily revenue and
 // orders (the last of the seven days is today), best sellers, low stock, recent sales
@@ -19,4 +19,4 @@ std::vector<ExportSheet> sheets(const DashboardState& state, const QDate& today)
 // "dashboard_<day>"
 QString fileName(const QDate& today);
 
-}  // namespace Dashboard::DashboardDocuments
+}  // namespace dashboard::DashboardDocuments
