@@ -3,21 +3,6 @@
 #include "core/localization/localization.h"
 namespace StockAdjustment {
 
-QString name(AdjustmentReason reason) {
-    switch (reason) {
-    case AdjustmentReason::inventoryCount: return QStringLiteral("inventoryCount");
-    case AdjustmentReason::damaged: return QStringLiteral("damaged");
-    case AdjustmentReason::expired: return QStringLiteral("expired");
-    case AdjustmentReason::lost: return QStringLiteral("lost");
-    case AdjustmentReason::theft: return QStringLiteral("theft");
-    case AdjustmentReason::correction: return QStringLiteral("correction");
-    case AdjustmentReason::sample: return QStringLiteral("sample");
-    case AdjustmentReason::other: return QStringLiteral("other");
-    case AdjustmentReason::stockCount: return QStringLiteral("stockCount");
-    }
-    return {};
-}
-
 QString label(AdjustmentReason reason) {
     switch (reason) {
     case AdjustmentReason::inventoryCount: return QStringLiteral("Inventory Count");
@@ -31,13 +16,6 @@ QString label(AdjustmentReason reason) {
     case AdjustmentReason::stockCount: return QStringLiteral("Stock Count");
     }
     return {};
-}
-
-std::optional<AdjustmentReason> reasonFromName(const QString& text) {
-    for (AdjustmentReason reason : kAdjustmentReasons)
-        if (name(reason) == text) return reason;
-    if (text == name(AdjustmentReason::stockCount)) return AdjustmentReason::stockCount;
-    return std::nullopt;
 }
 
 QString name(AdjustmentStatus status) {

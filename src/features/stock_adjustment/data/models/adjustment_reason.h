@@ -1,15 +1,16 @@
 #pragma once
 
+#include "core/utils/adjustment_reason.h"
+
 #include <QString>
 
 #include <array>
 #include <optional>
 
-// The editor's own enumerations. The adjustment history declares namesakes in another
-// order, so the two meet only through the stored value names, never the index.
+// The editor's enumerations.
 namespace StockAdjustment {
 
-enum class AdjustmentReason { inventoryCount, damaged, expired, lost, theft, correction, sample, other, stockCount };
+using ::AdjustmentReason;
 
 // The reasons a person chooses from; stockCount is written only by posting a stock take.
 
@@ -18,10 +19,10 @@ inline constexpr std::array<AdjustmentReason, 8> kAdjustmentReasons = {
     AdjustmentReason::theft,          AdjustmentReason::correction, AdjustmentReason::sample,  AdjustmentReason::other};
 
 // The stored value name ("inventoryCount").
-QString name(AdjustmentReason reason);
+inline QString name(AdjustmentReason reason) { return adjustmentReasonName(reason); }
 // The fixed English display label ("Inventory Count"), shown in every language.
 QString label(AdjustmentReason reason);
-std::optional<AdjustmentReason> reasonFromName(const QString& name);
+inline std::optional<AdjustmentReason> reasonFromName(const QString& name) { return adjustmentReasonFromName(name); }
 
 enum class AdjustmentStatus { draft, completed, cancelled };
 

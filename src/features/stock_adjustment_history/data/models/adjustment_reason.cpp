@@ -4,21 +4,6 @@
 
 namespace AdjustmentHistory {
 
-QString name(AdjustmentReason reason) {
-    switch (reason) {
-    case AdjustmentReason::damaged: return QStringLiteral("damaged");
-    case AdjustmentReason::inventoryCount: return QStringLiteral("inventoryCount");
-    case AdjustmentReason::correction: return QStringLiteral("correction");
-    case AdjustmentReason::expired: return QStringLiteral("expired");
-    case AdjustmentReason::theft: return QStringLiteral("theft");
-    case AdjustmentReason::lost: return QStringLiteral("lost");
-    case AdjustmentReason::sample: return QStringLiteral("sample");
-    case AdjustmentReason::other: return QStringLiteral("other");
-    case AdjustmentReason::stockCount: return QStringLiteral("stockCount");
-    }
-    return {};
-}
-
 QString label(AdjustmentReason reason) {
     switch (reason) {
     case AdjustmentReason::damaged: return trKey("stockAdjustments.historyLabels.damaged");
@@ -32,12 +17,6 @@ QString label(AdjustmentReason reason) {
     case AdjustmentReason::stockCount: return trKey("stockAdjustments.historyLabels.stockCount");
     }
     return {};
-}
-
-std::optional<AdjustmentReason> adjustmentReasonFromName(const QString& text) {
-    for (AdjustmentReason reason : allAdjustmentReasons)
-        if (name(reason) == text) return reason;
-    return std::nullopt;
 }
 
 }  // namespace AdjustmentHistory
