@@ -109,7 +109,7 @@ BEGIN
         pushed_server_seq := seq;
         RETURN NEXT;
     END LOOP;
-    PERFORM pg_notify('ambrel_events', top::TEXT);
+    PERFORM pg_notify(')sql" AMBREL_NOTIFY_CHANNEL R"sql(', top::TEXT);
 END
 $fn$;
 REVOKE ALL ON FUNCTION ambrel.push_events(TEXT, TEXT, JSONB) FROM PUBLIC;
@@ -196,7 +196,7 @@ BEGIN
         ORDER BY b.ord;
     IF changed > 0 THEN
         SELECT max(ev.server_seq) INTO top FROM ambrel.events ev;
-        PERFORM pg_notify('ambrel_events', top::TEXT);
+        PERFORM pg_notify(')sql" AMBREL_NOTIFY_CHANNEL R"sql(', top::TEXT);
     END IF;
 END
 $fn$;
@@ -282,7 +282,7 @@ BEGIN
         ORDER BY b.ord;
     IF changed > 0 THEN
         SELECT max(ev.server_seq) INTO top FROM ambrel.events ev;
-        PERFORM pg_notify('ambrel_events', top::TEXT);
+        PERFORM pg_notify(')sql" AMBREL_NOTIFY_CHANNEL R"sql(', top::TEXT);
     END IF;
 END
 $fn$;
@@ -581,7 +581,7 @@ BEGIN
         ORDER BY b.ord;
     IF changed > 0 THEN
         SELECT max(ev.server_seq) INTO top FROM ambrel.events ev;
-        PERFORM pg_notify('ambrel_events', top::TEXT);
+        PERFORM pg_notify(')sql" AMBREL_NOTIFY_CHANNEL R"sql(', top::TEXT);
     END IF;
 END
 $fn$;

@@ -25,7 +25,10 @@ namespace ServerSchema {
 
 // Raised by every change of the server's tables; a till refuses a server newer than this.
 inline constexpr int kVersion = 5;
-inline constexpr const char* kNotifyChannel = "ambrel_events";
+// The channel a push notifies every till on. A literal, so that the schema's SQL texts spell
+// it in place.
+#define AMBREL_NOTIFY_CHANNEL "ambrel_events"
+inline constexpr const char* kNotifyChannel = AMBREL_NOTIFY_CHANNEL;
 
 // The version of the schema on the connected database, 0 when it has none.
 int versionOf(PgConnection& connection);

@@ -308,7 +308,7 @@ void SyncService::loop(ServerAddress address, std::string tillSecret, std::optio
             if (!server) {
                 server = PgConnection::open(address, stop_[0]);
                 ServerSchema::requireCurrent(*server);
-                server->exec("LISTEN ambrel_events");
+                server->exec("LISTEN " AMBREL_NOTIFY_CHANNEL);
                 DebugLogger::log(QStringLiteral("ShopServer: connected to %1%2")
                                      .arg(where, server->usesTls() ? QStringLiteral(" over TLS") : QString()));
             }
