@@ -29,6 +29,10 @@ namespace till_sync {
 
 // The connection with the statements its events run cached, prepared: preparing an insert into
 // sale_items compiles that table's kept-totals triggers, and did so once for every line.
+// A cache of its own beside DatabaseService's: an applier lives for one pulled batch on
+// whatever connection it is handed (the service's worker, a test's or a seed's plain one), and
+// its upserts' texts follow each payload's columns, so in the service's cache they would push
+// out the statements the pages read again at every change.
 struct Applier::Connection {
     struct Column {
         std::string name;
