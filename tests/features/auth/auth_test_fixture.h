@@ -2,7 +2,7 @@
 
 #include "core/networking/backend_client.h"
 #include "core/storage/preference_store.h"
-#include "features/auth/data/datasources/auth_remote_data_source.h"
+#include "features/auth/data/datasources/auth_remote_datasource.h"
 #include "features/auth/data/repositories/auth_repository.h"
 #include "features/auth/presentation/cubit/auth_cubit.h"
 #include "features/settings/data/services/settings_preferences_service.h"

@@ -3,7 +3,7 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/networking/backend_client.h"
 #include "core/storage/preference_store.h"
-#include "features/organization/data/datasources/organization_remote_data_source.h"
+#include "features/organization/data/datasources/organization_remote_datasource.h"
 #include "features/organization/data/repositories/organization_repository.h"
 #include "features/organization/presentation/cubit/organization_cubit.h"
 #include "features/settings/data/datasources/settings_local_datasource.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/auth/data/datasources/auth_remote_data_source.h"
+#include "features/auth/data/datasources/auth_remote_datasource.h"
 
 #include <memory>
 

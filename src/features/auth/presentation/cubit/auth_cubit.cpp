@@ -1,7 +1,7 @@
 #include "features/auth/presentation/cubit/auth_cubit.h"
 
 #include "core/logger/debug_logger.h"
-#include "features/auth/data/datasources/auth_remote_data_source.h"
+#include "features/auth/data/datasources/auth_remote_datasource.h"
 #include "features/auth/data/mapping/auth_error_mapper.h"
 #include "features/auth/data/repositories/auth_repository.h"
 

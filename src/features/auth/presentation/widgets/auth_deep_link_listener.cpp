@@ -6,7 +6,7 @@
 #include "core/navigation/app_navigator.h"
 #include "core/services/deep_link/deep_link_service.h"
 #include "core/storage/storage_service.h"
-#include "features/auth/data/datasources/auth_remote_data_source.h"
+#include "features/auth/data/datasources/auth_remote_datasource.h"
 #include "features/auth/presentation/cubit/auth_cubit.h"
 #include "features/auth/presentation/screens/auth_gate.h"
 #include "features/auth/presentation/screens/email_verification_screen.h"

@@ -1,7 +1,7 @@
 #include "features/organization/data/repositories/organization_repository.h"
 
 #include "core/logger/debug_logger.h"
-#include "features/organization/data/datasources/organization_remote_data_source.h"
+#include "features/organization/data/datasources/organization_remote_datasource.h"
 
 #include <QCoro/QCoroSignal>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/reports/data/datasources/paged_report_data_source.h"
+#include "features/reports/data/datasources/paged_report_datasource.h"
 #include "features/reports/data/models/low_stock_model.h"
 #include "features/reports/data/models/report_option.h"
 

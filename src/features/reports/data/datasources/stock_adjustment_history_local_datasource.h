@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/reports/data/datasources/paged_report_data_source.h"
+#include "features/reports/data/datasources/paged_report_datasource.h"
 #include "features/reports/data/models/stock_adjustment_history_model.h"
 
 #include <QFuture>

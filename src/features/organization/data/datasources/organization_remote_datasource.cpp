@@ -1,4 +1,4 @@
-#include "features/organization/data/datasources/organization_remote_data_source.h"
+#include "features/organization/data/datasources/organization_remote_datasource.h"
 
 #include "core/logger/debug_logger.h"
 #include "core/networking/backend_client.h"

@@ -1,4 +1,4 @@
-#include "features/auth/data/datasources/auth_remote_data_source.h"
+#include "features/auth/data/datasources/auth_remote_datasource.h"
 
 #include "core/logger/debug_logger.h"
 #include "core/networking/backend_client.h"
