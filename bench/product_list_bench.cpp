@@ -19,7 +19,7 @@
 #include "core/database/database_service.h"
 #include "core/utils/stored_time.h"
 #include "features/product/data/datasources/product_local_datasource.h"
-#include "features/product/presentation/products/product_cubit.h"
+#include "features/product/presentation/cubit/product_cubit.h"
 
 #include <benchmark/benchmark.h>
 

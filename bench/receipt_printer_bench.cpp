@@ -22,7 +22,7 @@
 #include "core/networking/raw_printer.h"
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
-#include "features/pos/presentation/receipt/sale_receipt.h"
+#include "features/pos/presentation/documents/sale_receipt.h"
 #include "features/settings/data/datasources/settings_local_datasource.h"
 #include "features/settings/data/repositories/settings_repository.h"
 #include "support/print_listener.h"

@@ -16,7 +16,7 @@
 #include "core/utils/stored_time.h"
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
-#include "features/pos/presentation/pos_screen.h"
+#include "features/pos/presentation/screens/pos_screen.h"
 #include "features/pos/presentation/widgets/cart_panel.h"
 #include "features/pos/presentation/widgets/pos_search_bar.h"
 #include "features/product/data/datasources/product_local_datasource.h"

@@ -69,7 +69,7 @@
 #include "features/settings/data/services/settings_preferences_service.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/shifts/data/datasources/shift_datasource.h"
-#include "features/shop_server/data/link/shop_server_link.h"
+#include "features/shop_server/data/services/shop_server_link.h"
 #include "features/shop_server/data/sync/database_runner.h"
 #include "features/shop_server/data/sync/sync_service.h"
 #include "features/stock_adjustment/data/datasources/stock_adjustment_datasource.h"

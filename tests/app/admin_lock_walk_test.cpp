@@ -10,7 +10,7 @@
 #include "core/state/admin_session_unlock_notifier.h"
 #include "core/widgets/app_label.h"
 #include "demo_data.h"
-#include "features/home/presentation/home_screen.h"
+#include "features/home/presentation/screens/home_screen.h"
 #include "features/reports/presentation/screens/reports_screen.h"
 #include "features/reports/presentation/widgets/report_charts.h"
 #include "offline_start.h"

@@ -9,7 +9,7 @@
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/product/data/datasources/product_local_datasource.h"
-#include "features/product/presentation/products/product_cubit.h"
+#include "features/product/presentation/cubit/product_cubit.h"
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
 #include "features/stock_adjustment_history/data/datasources/stock_adjustment_history_datasource.h"

@@ -5,10 +5,10 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/documents/receipt_printer.h"
 #include "core/localization/localization.h"
-#include "features/pos/presentation/widgets/payment_dialogs.h"
+#include "features/pos/presentation/dialogs/payment_dialogs.h"
 #include "features/reports/data/datasources/sales_report_local_datasource.h"
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
-#include "features/sale_history/presentation/details/sale_details_panel.h"
+#include "features/sale_history/presentation/sections/sale_details_panel.h"
 #include "support/tool_output.h"
 
 #include <QFile>

@@ -7,8 +7,8 @@
 #include "core/startup/startup_gate.h"
 #include "core/theme/app_theme.h"
 #include "features/auth/presentation/screens/login_screen.h"
-#include "features/home/presentation/home_screen.h"
-#include "features/landing_page/presentation/landing_page.h"
+#include "features/home/presentation/screens/home_screen.h"
+#include "features/landing_page/presentation/screens/landing_page.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
 #include "support/test_env.h"
 

@@ -16,7 +16,7 @@
 #include "core/widgets/sidebar/sidebar_nav_entry.h"
 #include "core/widgets/splash_screen.h"
 #include "demo_data.h"
-#include "features/home/presentation/home_screen.h"
+#include "features/home/presentation/screens/home_screen.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/settings/presentation/dialogs/welcome_dialog.h"
 #include "offline_start.h"

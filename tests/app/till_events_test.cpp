@@ -6,7 +6,7 @@
 #include "features/category/data/datasources/category_local_datasource.h"
 #include "features/characteristics/data/datasources/characteristics_local_datasource_impl.h"
 #include "features/pos/data/datasources/pos_datasource.h"
-#include "features/pos/presentation/receipt/sale_receipt.h"
+#include "features/pos/presentation/documents/sale_receipt.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/purchasing/data/datasources/purchase_order_datasource.h"
 #include "features/sale_history/data/datasources/sale_history_datasource.h"

@@ -1,4 +1,4 @@
-#include "features/auth/data/mapping/auth_error_mapper.h"
+#include "features/auth/data/repositories/auth_error_mapper.h"
 #include "core/networking/backend_errors.h"
 
 #include <gtest/gtest.h>

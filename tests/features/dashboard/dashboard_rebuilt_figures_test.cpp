@@ -5,7 +5,7 @@
 #include "core/database/search_fold_function.h"
 #include "core/widgets/app_label.h"
 #include "features/dashboard/presentation/cubit/dashboard_cubit.h"
-#include "features/dashboard/presentation/summary/summary_cards.h"
+#include "features/dashboard/presentation/sections/summary_cards.h"
 #include "features/dashboard/presentation/tables/dashboard_tables.h"
 #include "support/test_env.h"
 

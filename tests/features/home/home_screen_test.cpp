@@ -1,4 +1,4 @@
-#include "features/home/presentation/home_screen.h"
+#include "features/home/presentation/screens/home_screen.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/navigation/home_cubit.h"
 #include "core/storage/preference_store.h"
@@ -7,8 +7,8 @@
 #include "core/widgets/sidebar/sidebar_navigation.h"
 #include "core/widgets/sidebar/sidebar_navigation_item.h"
 #include "core/widgets/sidebar/sidebar_preference_service.h"
-#include "features/home/presentation/destination_placeholder.h"
-#include "features/home/presentation/home_shell.h"
+#include "features/home/presentation/widgets/destination_placeholder.h"
+#include "features/home/presentation/widgets/home_shell.h"
 #include "support/test_env.h"
 
 #include <QPointer>

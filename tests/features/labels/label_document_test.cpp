@@ -1,5 +1,5 @@
-#include "features/labels/presentation/document/label_document.h"
-#include "features/labels/presentation/document/label_barcode.h"
+#include "features/labels/presentation/documents/label_document.h"
+#include "features/labels/presentation/documents/label_barcode.h"
 
 #include "core/documents/barcode.h"
 #include "core/utils/gs1_check_digit.h"

@@ -1,4 +1,4 @@
-#include "features/landing_page/presentation/landing_page.h"
+#include "features/landing_page/presentation/screens/landing_page.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/storage/app_paths_service.h"

@@ -1,7 +1,7 @@
 #include "organization_test_fixture.h"
 
 #include "core/networking/backend_errors.h"
-#include "features/organization/data/mapping/organization_error_mapper.h"
+#include "features/organization/data/repositories/organization_error_mapper.h"
 
 #include <QTimer>
 

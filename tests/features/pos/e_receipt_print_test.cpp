@@ -6,7 +6,7 @@
 
 #include "core/localization/localization.h"
 #include "core/utils/eta_receipt.h"
-#include "features/pos/presentation/receipt/sale_receipt.h"
+#include "features/pos/presentation/documents/sale_receipt.h"
 #include "support/scoped_settings.h"
 #include "support/tool_output.h"
 

@@ -1,7 +1,7 @@
 // A sale's receipt with the store's logo and details as the settings keep them, written as
 // PDF on each paper and read back with the poppler tools.
 
-#include "features/pos/presentation/receipt/sale_receipt.h"
+#include "features/pos/presentation/documents/sale_receipt.h"
 #include "core/localization/localization.h"
 #include "core/storage/preference_store.h"
 #include "core/utils/tax_invoice_code.h"

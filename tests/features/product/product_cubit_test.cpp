@@ -1,6 +1,6 @@
-#include "features/product/presentation/products/product_cubit.h"
+#include "features/product/presentation/cubit/product_cubit.h"
 #include "catalog_fixture.h"
-#include "features/product/presentation/products/product_filter_index.h"
+#include "features/product/presentation/widgets/product_filter_index.h"
 #include "support/search_fold_cases.h"
 #include "support/test_env.h"
 

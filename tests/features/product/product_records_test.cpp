@@ -3,7 +3,7 @@
 #include "features/product/data/models/product_list.h"
 #include "features/product/domain/entities/product_ref.h"
 #include "features/product/domain/entities/supplier_ref.h"
-#include "features/product/presentation/products/product_filter_index.h"
+#include "features/product/presentation/widgets/product_filter_index.h"
 
 #include <nlohmann/json.hpp>
 

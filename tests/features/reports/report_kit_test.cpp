@@ -6,7 +6,7 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/report_sub_nav_chip.h"
-#include "features/reports/presentation/widgets/custom_range_dialog.h"
+#include "features/reports/presentation/dialogs/custom_range_dialog.h"
 #include "features/reports/presentation/widgets/report_chart_card.h"
 #include "features/reports/presentation/widgets/report_data_table.h"
 #include "features/reports/presentation/widgets/report_filter_bar.h"

@@ -4,11 +4,11 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "core/navigation/sale_refund_requests.h"
-#include "features/pos/presentation/widgets/payment_dialogs.h"
+#include "features/pos/presentation/dialogs/payment_dialogs.h"
 #include "features/pos/presentation/widgets/pos_search_bar.h"
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
 #include "features/sale_history/presentation/widgets/counter_refund.h"
-#include "features/sale_history/presentation/widgets/sale_refund_dialog.h"
+#include "features/sale_history/presentation/dialogs/sale_refund_dialog.h"
 #include "support/test_admin_lock.h"
 
 #include <QApplication>

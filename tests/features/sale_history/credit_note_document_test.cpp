@@ -9,7 +9,7 @@
 #include "core/utils/sale_calculator.h"
 #include "core/utils/tax_invoice_code.h"
 #include "features/pos/data/datasources/pos_datasource.h"
-#include "features/pos/presentation/receipt/sale_receipt.h"
+#include "features/pos/presentation/documents/sale_receipt.h"
 #include "support/escpos_reading.h"
 #include "support/print_listener.h"
 #include "support/scoped_settings.h"

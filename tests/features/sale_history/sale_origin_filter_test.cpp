@@ -11,7 +11,7 @@
 #include "core/widgets/sale_origin_filters.h"
 #include "core/widgets/screen_scale.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
-#include "features/sale_history/presentation/states/sale_loaded_body.h"
+#include "features/sale_history/presentation/sections/sale_loaded_body.h"
 #include "features/sale_history/presentation/widgets/sales_filters_bar.h"
 
 #include "support/screenshots.h"

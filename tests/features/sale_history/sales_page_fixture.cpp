@@ -10,7 +10,7 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
-#include "features/sale_history/presentation/states/sale_loaded_body.h"
+#include "features/sale_history/presentation/sections/sale_loaded_body.h"
 #include "support/test_env.h"
 
 #include <QApplication>

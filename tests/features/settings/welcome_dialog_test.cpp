@@ -16,7 +16,7 @@
 #include "core/widgets/custom_text_field.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/settings/presentation/dialogs/welcome_dialog.h"
-#include "features/settings/presentation/fields/settings_dropdown.h"
+#include "features/settings/presentation/widgets/settings_dropdown.h"
 
 #include <QApplication>
 #include <QComboBox>

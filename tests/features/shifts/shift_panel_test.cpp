@@ -12,7 +12,7 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/screen_scale.h"
-#include "features/shifts/presentation/widgets/shift_dialogs.h"
+#include "features/shifts/presentation/dialogs/shift_dialogs.h"
 #include "features/shifts/presentation/widgets/shift_summary_card.h"
 #include "features/shifts/presentation/widgets/z_report_document.h"
 #include "support/escpos_reading.h"

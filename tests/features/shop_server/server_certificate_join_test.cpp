@@ -6,7 +6,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
-#include "features/settings/presentation/fields/settings_text_field.h"
+#include "features/settings/presentation/widgets/settings_text_field.h"
 #include "features/shop_server/data/sync/database_runner.h"
 #include "features/shop_server/presentation/dialogs/server_certificate_dialog.h"
 #include "features/shop_server/presentation/sections/shop_server_section.h"

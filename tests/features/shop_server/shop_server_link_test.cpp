@@ -1,4 +1,4 @@
-#include "features/shop_server/data/link/shop_server_link.h"
+#include "features/shop_server/data/services/shop_server_link.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 
 #include "core/storage/preference_store.h"
 #include "core/storage/theme_preference_service.h"
-#include "features/pos/presentation/receipt/sale_receipt.h"
+#include "features/pos/presentation/documents/sale_receipt.h"
 #include "features/settings/data/datasources/settings_local_datasource.h"
 #include "features/settings/data/datasources/settings_remote_datasource.h"
 #include "features/settings/data/repositories/settings_repository.h"

@@ -1,5 +1,5 @@
 #include "core/database/database_service.h"
-#include "features/shop_server/data/link/shop_server_link.h"
+#include "features/shop_server/data/services/shop_server_link.h"
 #include "features/shop_server/data/sync/database_runner.h"
 #include "features/shop_server/presentation/cubit/shop_server_cubit.h"
 #include "shop_fixture.h"

@@ -6,7 +6,7 @@
 #include "features/characteristics/data/repositories/characteristics_repository_impl.h"
 #include "features/product/data/datasources/product_local_datasource.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
-#include "features/shop_server/data/link/till_join.h"
+#include "features/shop_server/data/services/till_join.h"
 #include "support/test_env.h"
 
 #include <SQLiteCpp/Database.h>

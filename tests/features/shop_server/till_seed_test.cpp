@@ -1,7 +1,7 @@
 #include "core/database/database_service.h"
 #include "core/database/eta_journal.h"
 #include "core/database/tax_journal.h"
-#include "features/shop_server/data/link/till_join.h"
+#include "features/shop_server/data/services/till_join.h"
 #include "features/shop_server/data/sync/sync_engine.h"
 #include "shop_fixture.h"
 #include "support/test_env.h"

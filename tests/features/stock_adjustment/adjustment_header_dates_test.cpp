@@ -1,6 +1,6 @@
 // The time in the adjustment's header follow the date format and clock chosen in the settings.
 #include "core/localization/localization.h"
-#include "features/stock_adjustment/presentation/header/adjustment_header.h"
+#include "features/stock_adjustment/presentation/sections/adjustment_header.h"
 #include "support/scoped_settings.h"
 
 #include <gtest/gtest.h>

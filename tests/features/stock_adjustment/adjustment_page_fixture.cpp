@@ -11,12 +11,12 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/product/data/datasources/product_local_datasource.h"
-#include "features/product/presentation/products/product_cubit.h"
+#include "features/product/presentation/cubit/product_cubit.h"
 #include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
-#include "features/stock_adjustment/presentation/search/product_search_section.h"
-#include "features/stock_adjustment/presentation/table/adjustment_quantity_field.h"
-#include "features/stock_adjustment/presentation/table/adjustment_row.h"
-#include "features/stock_adjustment/presentation/table/adjustment_table.h"
+#include "features/stock_adjustment/presentation/sections/product_search_section.h"
+#include "features/stock_adjustment/presentation/tables/adjustment_quantity_field.h"
+#include "features/stock_adjustment/presentation/tables/adjustment_row.h"
+#include "features/stock_adjustment/presentation/tables/adjustment_table.h"
 #include "support/test_env.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "features/product/data/models/product_model.h"
 #include "features/stock_adjustment/data/models/stock_adjustment_model.h"
-#include "features/stock_adjustment/presentation/common/warning_badge.h"
+#include "features/stock_adjustment/presentation/widgets/warning_badge.h"
 
 #include <QDateTime>
 

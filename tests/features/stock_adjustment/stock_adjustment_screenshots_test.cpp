@@ -8,8 +8,8 @@
 #include "core/widgets/screen_scale.h"
 #include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
 #include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
-#include "features/stock_adjustment/presentation/search/product_search_section.h"
-#include "features/stock_adjustment/presentation/search/reason_dropdown.h"
+#include "features/stock_adjustment/presentation/sections/product_search_section.h"
+#include "features/stock_adjustment/presentation/sections/reason_dropdown.h"
 #include "support/screenshots.h"
 
 #include <QApplication>

@@ -11,9 +11,9 @@
 #include "core/widgets/app_snack_bar.h"
 #include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history.h"
 #include "features/stock_adjustment_history/presentation/screens/stock_adjustment_history_view.h"
-#include "features/stock_adjustment_history/presentation/table/adjustment_row.h"
-#include "features/stock_adjustment_history/presentation/table/adjustment_table_section.h"
-#include "features/stock_adjustment_history/presentation/table/history_table.h"
+#include "features/stock_adjustment_history/presentation/tables/adjustment_row.h"
+#include "features/stock_adjustment_history/presentation/tables/adjustment_table_section.h"
+#include "features/stock_adjustment_history/presentation/tables/history_table.h"
 #include "support/test_env.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 // The dates of stock receipts follow the date format and clock chosen in the settings.
-#include "features/stock_receipts/presentation/panel/stock_entry_detail_content.h"
+#include "features/stock_receipts/presentation/sections/stock_entry_detail_content.h"
 #include "support/scoped_settings.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The receiving note of a receipt, written as a PDF and read back.
 
-#include "features/stock_receipts/presentation/panel/receiving_note.h"
+#include "features/stock_receipts/presentation/sections/receiving_note.h"
 
 #include "core/localization/localization.h"
 

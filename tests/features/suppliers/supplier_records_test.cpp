@@ -2,7 +2,7 @@
 #include "core/localization/localization.h"
 #include "features/product/domain/entities/supplier_ref.h"
 #include "features/suppliers/data/models/supplier_model.h"
-#include "features/suppliers/presentation/widgets/supplier_form_dialog.h"
+#include "features/suppliers/presentation/dialogs/supplier_form_dialog.h"
 #include "features/suppliers/presentation/widgets/suppliers_list_section.h"
 #include "features/suppliers/presentation/widgets/suppliers_statistics_section.h"
 

@@ -3,10 +3,10 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/custom_text_field.h"
-#include "features/characteristics/presentation/widgets/characteristic_form_dialog.h"
-#include "features/characteristics/presentation/widgets/manage_characteristic_options_dialog.h"
+#include "features/characteristics/presentation/dialogs/characteristic_form_dialog.h"
+#include "features/characteristics/presentation/dialogs/manage_characteristic_options_dialog.h"
 #include "features/characteristics/presentation/widgets/progressive_disclosure_panel.h"
-#include "features/characteristics/presentation/widgets/quick_assignment_dialog.h"
+#include "features/characteristics/presentation/dialogs/quick_assignment_dialog.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

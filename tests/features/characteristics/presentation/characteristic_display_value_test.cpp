@@ -4,7 +4,7 @@
 #include "features/characteristics/presentation/widgets/characteristic_display_value.h"
 #include "core/utils/number_text.h"
 #include "core/widgets/app_label.h"
-#include "features/characteristics/presentation/widgets/characteristics_details_dialog.h"
+#include "features/characteristics/presentation/dialogs/characteristics_details_dialog.h"
 #include "features/characteristics/presentation/widgets/characteristics_summary_card.h"
 
 #include <QAbstractButton>

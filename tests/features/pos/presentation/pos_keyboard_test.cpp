@@ -4,7 +4,7 @@
 #include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
 #include "core/services/sound/sound_service.h"
-#include "features/pos/presentation/widgets/payment_dialogs.h"
+#include "features/pos/presentation/dialogs/payment_dialogs.h"
 #include "features/pos/presentation/widgets/pos_search_bar.h"
 
 #include <QApplication>

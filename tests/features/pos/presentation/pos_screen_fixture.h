@@ -6,7 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
-#include "features/pos/presentation/pos_screen.h"
+#include "features/pos/presentation/screens/pos_screen.h"
 #include "features/pos/presentation/widgets/cart_panel.h"
 #include "features/pos/presentation/widgets/checkout_widgets.h"
 #include "features/pos/presentation/widgets/product_grid.h"

@@ -8,7 +8,7 @@
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/screen_scale.h"
 #include "core/widgets/sidebar/side_bar_layout.h"
-#include "features/pos/presentation/widgets/payment_dialogs.h"
+#include "features/pos/presentation/dialogs/payment_dialogs.h"
 #include "features/pos/presentation/widgets/pos_search_bar.h"
 #include "support/scoped_settings.h"
 #include "support/screenshots.h"

@@ -6,14 +6,14 @@
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/scan_keys.h"
-#include "features/product/presentation/add_product/add_product_cubit.h"
-#include "features/product/presentation/add_product/add_product_form.h"
-#include "features/product/presentation/add_product/add_product_screen.h"
-#include "features/product/presentation/edit_product/edit_product_cubit.h"
-#include "features/product/presentation/edit_product/edit_product_form.h"
-#include "features/product/presentation/edit_product/edit_product_screen.h"
-#include "features/product/presentation/product_form_routes.h"
-#include "features/product/presentation/shared/product_form_sections.h"
+#include "features/product/presentation/cubit/add_product_cubit.h"
+#include "features/product/presentation/widgets/add_product_form.h"
+#include "features/product/presentation/screens/add_product_screen.h"
+#include "features/product/presentation/cubit/edit_product_cubit.h"
+#include "features/product/presentation/widgets/edit_product_form.h"
+#include "features/product/presentation/screens/edit_product_screen.h"
+#include "features/product/presentation/widgets/product_form_routes.h"
+#include "features/product/presentation/widgets/product_form_sections.h"
 
 #include <QApplication>
 #include <QLineEdit>

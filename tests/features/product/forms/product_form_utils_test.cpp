@@ -1,11 +1,11 @@
-#include "features/product/presentation/shared/product_form_utils.h"
+#include "features/product/presentation/widgets/product_form_utils.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/utils/picture_files.h"
 #include "core/widgets/custom_text_field.h"
 #include "features/product/data/datasources/product_local_datasource.h"
-#include "features/product/presentation/shared/dynamic_characteristics_form.h"
-#include "features/product/presentation/shared/product_form_sections.h"
+#include "features/product/presentation/widgets/dynamic_characteristics_form.h"
+#include "features/product/presentation/widgets/product_form_sections.h"
 #include "support/scoped_settings.h"
 
 #include <QDate>

@@ -1,4 +1,4 @@
-#include "features/product/presentation/shared/picture_copies.h"
+#include "features/product/presentation/widgets/picture_copies.h"
 #include "../catalog_fixture.h"
 #include "core/widgets/small_copy_maker.h"
 #include "core/widgets/thumbnail_files.h"

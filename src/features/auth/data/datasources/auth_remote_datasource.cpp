@@ -3,7 +3,7 @@
 #include "core/logger/debug_logger.h"
 #include "core/networking/backend_client.h"
 #include "core/networking/backend_errors.h"
-#include "features/auth/data/mapping/auth_error_mapper.h"
+#include "features/auth/data/repositories/auth_error_mapper.h"
 
 namespace auth {
 

@@ -2,7 +2,7 @@
 
 #include "core/logger/debug_logger.h"
 #include "features/auth/data/datasources/auth_remote_datasource.h"
-#include "features/auth/data/mapping/auth_error_mapper.h"
+#include "features/auth/data/repositories/auth_error_mapper.h"
 #include "features/auth/data/repositories/auth_repository.h"
 
 namespace auth {

@@ -14,7 +14,7 @@
 #include "features/auth/presentation/screens/auth_screen_texts.h"
 #include "features/auth/presentation/screens/login_screen.h"
 #include "features/auth/presentation/widgets/auth_form_parts.h"
-#include "features/auth/presentation/widgets/auth_message_dialog.h"
+#include "features/auth/presentation/dialogs/auth_message_dialog.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/characteristics/data/sql_row.h"
+#include "features/characteristics/data/models/sql_row.h"
 #include "features/characteristics/domain/entities/characteristic_option.h"
 
 #include <QString>

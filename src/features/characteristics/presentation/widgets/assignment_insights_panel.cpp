@@ -10,7 +10,7 @@
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/themed_divider.h"
 #include "features/characteristics/presentation/cubit/characteristics_cubit.h"
-#include "features/characteristics/presentation/widgets/fixed_size_dialog.h"
+#include "features/characteristics/presentation/dialogs/fixed_size_dialog.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -15,11 +15,11 @@
 #include "core/widgets/themed_divider.h"
 #include "features/category/data/datasources/category_local_datasource.h"
 #include "features/category/presentation/cubit/category_cubit.h"
-#include "features/category/presentation/widgets/add_category_dialog.h"
-#include "features/characteristics/presentation/widgets/fixed_size_dialog.h"
+#include "features/category/presentation/dialogs/add_category_dialog.h"
+#include "features/characteristics/presentation/dialogs/fixed_size_dialog.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
 #include "features/unit/presentation/cubit/unit_cubit.h"
-#include "features/unit/presentation/widgets/add_unit_dialog.h"
+#include "features/unit/presentation/dialogs/add_unit_dialog.h"
 
 #include <QCoro/QCoroFuture>
 #include <QHBoxLayout>

@@ -9,7 +9,7 @@
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/themed_divider.h"
-#include "features/characteristics/presentation/widgets/characteristics_details_dialog.h"
+#include "features/characteristics/presentation/dialogs/characteristics_details_dialog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -13,7 +13,7 @@
 #include "core/widgets/wrap_layout.h"
 #include "features/characteristics/presentation/cubit/characteristics_cubit.h"
 #include "features/characteristics/presentation/widgets/characteristic_display_value.h"
-#include "features/characteristics/presentation/widgets/quick_assignment_dialog.h"
+#include "features/characteristics/presentation/dialogs/quick_assignment_dialog.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -5,7 +5,7 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
-#include "features/dashboard/presentation/common/dashboard_components.h"
+#include "features/dashboard/presentation/widgets/dashboard_components.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>

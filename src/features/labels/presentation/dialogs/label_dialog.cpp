@@ -13,9 +13,9 @@
 #include "core/widgets/app_snack_bar.h"
 #include "features/labels/data/datasources/label_datasource.h"
 #include "features/labels/presentation/cubit/label_cubit.h"
-#include "features/labels/presentation/document/label_barcode.h"
-#include "features/labels/presentation/document/label_document.h"
-#include "features/labels/presentation/document/label_output.h"
+#include "features/labels/presentation/documents/label_barcode.h"
+#include "features/labels/presentation/documents/label_document.h"
+#include "features/labels/presentation/documents/label_output.h"
 #include "features/labels/presentation/widgets/label_preview.h"
 
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "features/labels/presentation/widgets/label_preview.h"
 
-#include "features/labels/presentation/document/label_document.h"
+#include "features/labels/presentation/documents/label_document.h"
 
 #include <QPainter>
 

@@ -2,7 +2,7 @@
 
 #include "core/logger/debug_logger.h"
 #include "core/networking/backend_client.h"
-#include "features/organization/data/mapping/organization_error_mapper.h"
+#include "features/organization/data/repositories/organization_error_mapper.h"
 
 using Json = nlohmann::ordered_json;
 

@@ -6,7 +6,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/material_icons.h"
 #include "core/widgets/app_button.h"
-#include "features/pos/presentation/widgets/payment_dialogs.h"
+#include "features/pos/presentation/dialogs/payment_dialogs.h"
 #include "features/pos/presentation/widgets/pos_theme_colors.h"
 
 #include <QGridLayout>

@@ -5,8 +5,8 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/filter_dropdown.h"
 #include "features/category/presentation/cubit/category_cubit.h"
-#include "features/category/presentation/widgets/add_category_dialog.h"
-#include "features/product/presentation/products/product_cubit.h"
+#include "features/category/presentation/dialogs/add_category_dialog.h"
+#include "features/product/presentation/cubit/product_cubit.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -12,7 +12,7 @@
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/wrap_layout.h"
 #include "features/category/presentation/cubit/category_cubit.h"
-#include "features/product/presentation/products/product_cubit.h"
+#include "features/product/presentation/cubit/product_cubit.h"
 #include "features/product/presentation/widgets/category_filter_dropdown.h"
 #include "features/product/presentation/widgets/unit_filter_dropdown.h"
 #include "features/unit/presentation/cubit/unit_cubit.h"

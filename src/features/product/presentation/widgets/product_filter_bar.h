@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/product/presentation/products/product_state.h"
+#include "features/product/presentation/cubit/product_state.h"
 
 #include <QToolButton>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/product/data/models/product_list.h"
-#include "features/product/presentation/products/product_selection.h"
+#include "features/product/presentation/widgets/product_selection.h"
 #include "features/product/presentation/widgets/product_card.h"
 #include "features/product/presentation/widgets/product_card_pool.h"
 #include "features/product/presentation/widgets/product_characteristic_chips.h"

@@ -8,7 +8,7 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/progress_spinner.h"
-#include "features/product/presentation/products/product_cubit.h"
+#include "features/product/presentation/cubit/product_cubit.h"
 
 #include <QStackedLayout>
 #include <QVBoxLayout>

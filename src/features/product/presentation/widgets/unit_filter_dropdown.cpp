@@ -4,9 +4,9 @@
 #include "core/localization/localization.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/filter_dropdown.h"
-#include "features/product/presentation/products/product_cubit.h"
+#include "features/product/presentation/cubit/product_cubit.h"
 #include "features/unit/presentation/cubit/unit_cubit.h"
-#include "features/unit/presentation/widgets/add_unit_dialog.h"
+#include "features/unit/presentation/dialogs/add_unit_dialog.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -16,7 +16,7 @@
 #include "features/purchasing/presentation/widgets/purchase_order_documents.h"
 #include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
-#include "features/stock_receipts/presentation/pages/new_stock_entry_screen.h"
+#include "features/stock_receipts/presentation/screens/new_stock_entry_screen.h"
 #include "features/stock_receipts/presentation/widgets/receipt_product_search.h"
 #include "features/suppliers/data/datasources/supplier_local_datasource.h"
 

@@ -1,7 +1,7 @@
 #include "features/reports/presentation/widgets/report_filter_bar.h"
 
 #include "core/format/date_time_format.h"
-#include "features/reports/presentation/widgets/custom_range_dialog.h"
+#include "features/reports/presentation/dialogs/custom_range_dialog.h"
 
 #include "core/localization/localization.h"
 #include "core/theme/material_icons.h"

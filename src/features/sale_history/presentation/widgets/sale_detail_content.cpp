@@ -2,8 +2,8 @@
 
 #include "core/localization/localization.h"
 #include "features/pos/data/models/sale_number.h"
-#include "features/sale_history/presentation/cards/sale_general_info_card.h"
-#include "features/sale_history/presentation/cards/sale_items_card.h"
+#include "features/sale_history/presentation/widgets/sale_general_info_card.h"
+#include "features/sale_history/presentation/widgets/sale_items_card.h"
 #include "features/sale_history/presentation/widgets/payment_summary_card.h"
 #include "features/sale_history/presentation/widgets/sale_header_chips.h"
 #include "features/sale_history/presentation/widgets/sale_refund_action.h"

@@ -11,9 +11,9 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/pos/data/models/sale_number.h"
-#include "features/pos/presentation/receipt/sale_receipt.h"
+#include "features/pos/presentation/documents/sale_receipt.h"
 #include "features/sale_history/data/datasources/sale_refund.h"
-#include "features/sale_history/presentation/widgets/sale_refund_dialog.h"
+#include "features/sale_history/presentation/dialogs/sale_refund_dialog.h"
 
 #include <QAbstractButton>
 #include <QCursor>

@@ -1,8 +1,8 @@
 #include "features/settings/presentation/sections/notification_section.h"
 
 #include "core/localization/localization.h"
-#include "features/settings/presentation/cards/settings_card.h"
-#include "features/settings/presentation/fields/settings_switch_tile.h"
+#include "features/settings/presentation/widgets/settings_card.h"
+#include "features/settings/presentation/widgets/settings_switch_tile.h"
 
 #include <QVBoxLayout>
 

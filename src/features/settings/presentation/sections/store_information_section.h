@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/settings/data/models/settings_model.h"
-#include "features/settings/presentation/cards/logo_upload_card.h"
+#include "features/settings/presentation/widgets/logo_upload_card.h"
 
 #include <QWidget>
 

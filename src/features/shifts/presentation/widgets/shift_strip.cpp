@@ -5,7 +5,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
-#include "features/shifts/presentation/widgets/shift_dialogs.h"
+#include "features/shifts/presentation/dialogs/shift_dialogs.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

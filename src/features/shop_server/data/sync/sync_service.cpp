@@ -2,7 +2,7 @@
 
 #include "core/logger/debug_logger.h"
 #include "core/sync/server_clock.h"
-#include "features/shop_server/data/link/till_join.h"
+#include "features/shop_server/data/services/till_join.h"
 #include "features/shop_server/data/server/server_schema.h"
 
 #include <QRandomGenerator>

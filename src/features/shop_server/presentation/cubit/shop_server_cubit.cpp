@@ -2,7 +2,7 @@
 
 #include "core/database/database_service.h"
 #include "core/logger/debug_logger.h"
-#include "features/shop_server/data/link/till_join.h"
+#include "features/shop_server/data/services/till_join.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/state/cubit.h"
-#include "features/shop_server/data/link/shop_server_link.h"
+#include "features/shop_server/data/services/shop_server_link.h"
 #include "features/shop_server/data/sync/sync_service.h"
 
 #include <QCoro/QCoroTask>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/shop_server/data/link/shop_server_link.h"
+#include "features/shop_server/data/services/shop_server_link.h"
 #include "features/shop_server/data/server/server_certificate.h"
 
 #include <QCoro/QCoroTask>

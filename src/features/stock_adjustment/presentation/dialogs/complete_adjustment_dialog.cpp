@@ -9,7 +9,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "features/stock_adjustment/presentation/common/box.h"
+#include "features/stock_adjustment/presentation/widgets/box.h"
 
 namespace StockAdjustment {
 

@@ -9,16 +9,16 @@
 #include "core/widgets/app_scroll_behavior.h"
 #include "core/widgets/app_snack_bar.h"
 #include "features/product/data/datasources/product_local_datasource.h"
-#include "features/product/presentation/products/product_cubit.h"
+#include "features/product/presentation/cubit/product_cubit.h"
 #include "features/stock_adjustment/data/datasources/stock_adjustment_datasource.h"
 #include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
 #include "features/stock_adjustment/presentation/dialogs/complete_adjustment_dialog.h"
-#include "features/stock_adjustment/presentation/footer/footer_actions.h"
-#include "features/stock_adjustment/presentation/header/adjustment_header.h"
-#include "features/stock_adjustment/presentation/search/product_search_section.h"
-#include "features/stock_adjustment/presentation/summary/impact_analysis_panel.h"
-#include "features/stock_adjustment/presentation/table/adjustment_quantity_field.h"
-#include "features/stock_adjustment/presentation/table/adjustment_table.h"
+#include "features/stock_adjustment/presentation/sections/footer_actions.h"
+#include "features/stock_adjustment/presentation/sections/adjustment_header.h"
+#include "features/stock_adjustment/presentation/sections/product_search_section.h"
+#include "features/stock_adjustment/presentation/sections/impact_analysis_panel.h"
+#include "features/stock_adjustment/presentation/tables/adjustment_quantity_field.h"
+#include "features/stock_adjustment/presentation/tables/adjustment_table.h"
 
 #include <QCoro/QCoroFuture>
 

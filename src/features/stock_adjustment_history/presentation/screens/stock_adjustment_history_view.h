@@ -1,7 +1,7 @@
 #pragma once
 
 #include "features/stock_adjustment_history/presentation/cubit/stock_adjustment_history_cubit.h"
-#include "features/stock_adjustment_history/presentation/details/adjustment_details_dialog.h"
+#include "features/stock_adjustment_history/presentation/dialogs/adjustment_details_dialog.h"
 
 #include <QPointer>
 #include <QWidget>

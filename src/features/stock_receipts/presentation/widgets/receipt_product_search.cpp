@@ -3,7 +3,7 @@
 #include "core/dependency_injection/service_locator.h"
 #include "core/localization/localization.h"
 #include "features/product/data/datasources/product_local_datasource.h"
-#include "features/product/presentation/products/product_cubit.h"
+#include "features/product/presentation/cubit/product_cubit.h"
 
 #include <QVBoxLayout>
 

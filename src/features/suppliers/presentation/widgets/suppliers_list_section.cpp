@@ -14,7 +14,7 @@
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
 #include "features/suppliers/presentation/cubit/suppliers_cubit.h"
-#include "features/suppliers/presentation/widgets/delete_confirm_dialog.h"
+#include "features/suppliers/presentation/dialogs/delete_confirm_dialog.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "features/product/presentation/cubit/product_form_cubit.h"
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+using AddProductState = ProductFormState;
+
+class AddProductCubit : public ProductFormCubit {
+    Q_OBJECT
+public:
+    AddProductCubit(std::shared_ptr<SaveProductWithCharacteristicsUseCase> saveUseCase,
+                    std::shared_ptr<CategoryLocalDatasource> categories, std::shared_ptr<UnitLocalDatasource> units,
+                    QObject* parent = nullptr);
+
+    QCoro::Task<> addProduct(ProductModel product) { return save(std::move(product)); }
+
+protected:
+    QCoro::Task<SaveProductOutcome> runSave(QList<Characteristic> assigned, QList<ProductCharacteristicValue> values,
+                                            ProductModel product) override;
+};
