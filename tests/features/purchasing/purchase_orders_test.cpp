@@ -1,6 +1,6 @@
 #include "features/purchasing/data/datasources/purchase_order_datasource.h"
 #include "features/purchasing/data/datasources/reorder_datasource.h"
-#include "features/purchasing/domain/order_drafts.h"
+#include "features/purchasing/domain/rules/order_drafts.h"
 #include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
 #include "support/test_database.h"
 #include "support/test_env.h"

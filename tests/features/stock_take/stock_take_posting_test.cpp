@@ -2,7 +2,7 @@
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/data/models/cart_model.h"
 #include "features/stock_take/data/datasources/stock_take_datasource.h"
-#include "features/stock_take/domain/scan_entry.h"
+#include "features/stock_take/domain/entities/scan_entry.h"
 #include "support/test_database.h"
 #include "support/test_env.h"
 

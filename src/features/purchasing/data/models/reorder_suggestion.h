@@ -1,6 +1,6 @@
 #pragma once
 
-#include "features/purchasing/domain/reorder_rule.h"
+#include "features/purchasing/domain/rules/reorder_rule.h"
 
 #include <QString>
 

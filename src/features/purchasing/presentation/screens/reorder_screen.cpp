@@ -10,7 +10,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/page_header.h"
 #include "features/purchasing/data/datasources/purchase_order_datasource.h"
-#include "features/purchasing/domain/order_drafts.h"
+#include "features/purchasing/domain/rules/order_drafts.h"
 #include "features/purchasing/presentation/cubit/reorder_cubit.h"
 
 #include <QCoro/QCoroFuture>

@@ -2,7 +2,7 @@
 
 #include "core/format/negative_stock.h"
 #include "core/state/settled.h"
-#include "features/stock_take/domain/scan_entry.h"
+#include "features/stock_take/domain/entities/scan_entry.h"
 
 #include <QCoro/QCoroFuture>
 

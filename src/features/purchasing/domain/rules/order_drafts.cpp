@@ -1,4 +1,4 @@
-#include "features/purchasing/domain/order_drafts.h"
+#include "features/purchasing/domain/rules/order_drafts.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "features/purchasing/domain/reorder_rule.h"
+#include "features/purchasing/domain/rules/reorder_rule.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "features/stock_take/domain/scan_entry.h"
+#include "features/stock_take/domain/entities/scan_entry.h"
 
 namespace stock_take {
 
