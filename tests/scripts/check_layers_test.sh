@@ -31,6 +31,18 @@ cases=(
   "a feature declaring home|features/pos/CMakeLists.txt|ambrel_feature(pos DEPS product settings home UI_DEPS product_ui)|only the application uses the home shell"
 )
 
+# case name | file added (below src/) | text the report must contain
+placed=(
+  "a folder kind outside the list|features/pos/presentation/table/cart_table.h|in presentation/table/, a folder kind outside FOLDER_KINDS"
+  "a second spelling of a kind|features/stock_receipts/data/datasource/receipt_reader.h|in data/datasource/, a folder kind outside FOLDER_KINDS"
+  "a file straight in its layer|features/suppliers/presentation/supplier_page.h|not at presentation/<kind>/<file>"
+  "a file below its kind|features/pos/presentation/widgets/cart/cart_row.h|not at presentation/<kind>/<file>"
+  "a layer of another name|features/labels/ui/widgets/label_row.h|outside data/, domain/ and presentation/"
+  "a dialog outside dialogs/|features/pos/presentation/widgets/discount_dialog.h|named as one of presentation/dialogs/, sits in widgets/"
+  "a screen outside screens/|features/reports/presentation/sections/stock_screen.cpp|named as one of presentation/screens/, sits in sections/"
+  "a state holder outside cubit/|features/labels/presentation/widgets/label_cubit.h|named as one of presentation/cubit/, sits in widgets/"
+)
+
 mkdir -p "$work/clean"
 cp -r "$root/src" "$work/clean/src"
 if ! out="$(python3 "$check" "$work/clean" 2>&1)"; then
@@ -60,5 +72,23 @@ for entry in "${cases[@]}"; do
   cp "$work/saved" "$target"
 done
 
-[ "$failures" -eq 0 ] && echo "check-layers: ${#cases[@]} violations caught"
+for entry in "${placed[@]}"; do
+  IFS='|' read -r name file expected <<<"$entry"
+  target="$work/clean/src/$file"
+  [ -e "$target" ] && { echo "FAIL: $name: $file exists already"; failures=$((failures + 1)); continue; }
+  mkdir -p "$(dirname "$target")"
+  printf '#pragma once\n' >"$target"
+  if out="$(python3 "$check" "$work/clean" 2>&1)"; then
+    echo "FAIL: $name: check-layers passed"
+    failures=$((failures + 1))
+  elif [[ "$out" != *"$expected"* ]]; then
+    echo "FAIL: $name: the report does not say \"$expected\":"
+    echo "$out"
+    failures=$((failures + 1))
+  fi
+  rm "$target"
+  rmdir -p --ignore-fail-on-non-empty "$(dirname "$target")"
+done
+
+[ "$failures" -eq 0 ] && echo "check-layers: $((${#cases[@]} + ${#placed[@]})) violations caught"
 exit "$failures"
