@@ -2,6 +2,7 @@
 
 #include "core/admin_auth/admin_password_dialog.h"
 #include "core/dependency_injection/service_locator.h"
+#include "core/format/currency_formatter.h"
 #include "core/state/admin_session_unlock_notifier.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_label.h"
@@ -75,5 +76,9 @@ void watch(QObject* receiver, std::function<void()> onChange) {
 }
 
 QString mask() { return QStringLiteral("••••"); }
+
+QString money(double value) {
+    return revealed() ? CurrencyFormatter::format(value) : CurrencyFormatter::withCurrency(mask());
+}
 
 }  // namespace AdminProtection

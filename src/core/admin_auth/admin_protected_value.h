@@ -52,5 +52,7 @@ bool revealed();
 void watch(QObject* receiver, std::function<void()> onChange);
 // What stands in for a hidden figure.
 QString mask();
+// An amount with its currency while revealed; the mask with the currency otherwise.
+QString money(double value);
 
 }  // namespace AdminProtection

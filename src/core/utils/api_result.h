@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -62,3 +63,13 @@ private:
 
 using VoidResult = ApiResult<std::monostate>;
 inline VoidResult successVoid() { return Success<std::monostate>{}; }
+
+// fn's value as a success, or the text of the exception it threw as a failure.
+template <typename T, typename Fn>
+ApiResult<T> resultOf(Fn&& fn) {
+    try {
+        return Success<T>{fn()};
+    } catch (const std::exception& e) {
+        return ApiResult<T>::failure(QString::fromUtf8(e.what()));
+    }
+}

@@ -23,15 +23,6 @@ int dropCart(SQLite::Database& db, const std::string& id) {
     return cart.exec();
 }
 
-template <typename T, typename Fn>
-ApiResult<T> answer(Fn&& fn) {
-    try {
-        return Success<T>{fn()};
-    } catch (const std::exception& e) {
-        return ApiResult<T>::failure(QString::fromUtf8(e.what()));
-    }
-}
-
 QDateTime timeOf(const std::string& stored) {
     return QDateTime::fromString(QString::fromStdString(stored), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
@@ -63,7 +54,7 @@ HeldCartsDatasource::HeldCartsDatasource(std::shared_ptr<DatabaseService> databa
 
 QFuture<ApiResult<HeldCart>> HeldCartsDatasource::hold(HeldCart cart) {
     return database_->run([cart](SQLite::Database& db) {
-        return answer<HeldCart>([&] {
+        return resultOf<HeldCart>([&] {
             if (cart.lines.empty()) throw std::invalid_argument(kEmptyCart);
             for (const HeldCartLine& line : cart.lines)
                 if (!std::isfinite(line.quantity) || line.quantity <= 0) throw std::invalid_argument(kEmptyCart);
@@ -95,7 +86,7 @@ QFuture<ApiResult<HeldCart>> HeldCartsDatasource::hold(HeldCart cart) {
 
 QFuture<ApiResult<std::vector<HeldCart>>> HeldCartsDatasource::list() {
     return database_->run([](SQLite::Database& db) {
-        return answer<std::vector<HeldCart>>([&] {
+        return resultOf<std::vector<HeldCart>>([&] {
             std::vector<std::string> ids;
             SQLite::Statement query(db, "SELECT id FROM held_carts ORDER BY held_at, rowid");
             while (query.executeStep()) ids.push_back(query.getColumn(0).getString());
@@ -109,7 +100,7 @@ QFuture<ApiResult<std::vector<HeldCart>>> HeldCartsDatasource::list() {
 
 QFuture<ApiResult<std::optional<HeldCart>>> HeldCartsDatasource::take(QString id) {
     return database_->run([id](SQLite::Database& db) {
-        return answer<std::optional<HeldCart>>([&] {
+        return resultOf<std::optional<HeldCart>>([&] {
             SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
             std::optional<HeldCart> cart = cartOf(db, id.toStdString());
             dropCart(db, id.toStdString());
@@ -121,7 +112,7 @@ QFuture<ApiResult<std::optional<HeldCart>>> HeldCartsDatasource::take(QString id
 
 QFuture<ApiResult<bool>> HeldCartsDatasource::remove(QString id) {
     return database_->run([id](SQLite::Database& db) {
-        return answer<bool>([&] {
+        return resultOf<bool>([&] {
             SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
             const bool removed = dropCart(db, id.toStdString()) > 0;
             transaction.commit();

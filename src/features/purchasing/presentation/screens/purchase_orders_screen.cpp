@@ -12,6 +12,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/list_table.h"
 #include "core/widgets/page_header.h"
 #include "features/purchasing/presentation/widgets/purchase_order_documents.h"
 #include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
@@ -47,19 +48,6 @@ QString words(const char* key) { return trKey(QString::fromLatin1(key)); }
 
 const QDate kAnyDay(2000, 1, 1);
 
-QTableWidget* makeTable(QWidget* parent, const QString& name) {
-    auto* table = new QTableWidget(parent);
-    table->setObjectName(name);
-    table->verticalHeader()->setVisible(false);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setMinimumSectionSize(96);
-    table->setShowGrid(false);
-    return table;
-}
-
 void setRow(QTableWidget* table, int row, const QStringList& cells, int firstNumeric) {
     for (int column = 0; column < cells.size(); ++column) {
         auto* item = new QTableWidgetItem(cells[column]);
@@ -71,10 +59,7 @@ void setRow(QTableWidget* table, int row, const QStringList& cells, int firstNum
 
 QString units(double value) { return CurrencyFormatter::formatNumber(value, 3); }
 
-QString money(double value) {
-    return AdminProtection::revealed() ? CurrencyFormatter::format(value)
-                                       : CurrencyFormatter::withCurrency(AdminProtection::mask());
-}
+QString money(double value) { return AdminProtection::money(value); }
 
 QDateEdit* makeDate(QWidget* parent, const QString& name) {
     auto* edit = new QDateEdit(parent);
@@ -163,7 +148,7 @@ void PurchaseOrdersScreen::build() {
     listColumn->addLayout(filters);
     empty_ = new AppLabel(QString(), AppTextStyles::body(), list);
     listColumn->addWidget(empty_);
-    orders_ = makeTable(list, QStringLiteral("PurchaseOrderList"));
+    orders_ = makeListTable(list, QStringLiteral("PurchaseOrderList"));
     orders_->setColumnCount(7);
     orders_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     listColumn->addWidget(orders_, 1);
@@ -204,7 +189,7 @@ void PurchaseOrdersScreen::build() {
         new PageHeader(QString(), QString(), {back_, edit_, send_, cancelOrder_, document_, receive_}, nullptr, order);
     orderTitle_ = orderHeader_->titleLabel();
     orderColumn->addWidget(orderHeader_);
-    lines_ = makeTable(order, QStringLiteral("PurchaseOrderLines"));
+    lines_ = makeListTable(order, QStringLiteral("PurchaseOrderLines"));
     lines_->setColumnCount(7);
     lines_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     orderColumn->addWidget(lines_, 1);
@@ -238,7 +223,7 @@ void PurchaseOrdersScreen::build() {
         },
         editor);
     editorColumn->addWidget(search_);
-    editorLines_ = makeTable(editor, QStringLiteral("PurchaseOrderEditorLines"));
+    editorLines_ = makeListTable(editor, QStringLiteral("PurchaseOrderEditorLines"));
     editorLines_->setColumnCount(6);
     editorLines_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     editorColumn->addWidget(editorLines_, 1);

@@ -152,8 +152,7 @@ void ReorderScreen::render() {
         }
         const int row = table_->rowCount();
         table_->insertRow(row);
-        const QString cost = AdminProtection::revealed() ? CurrencyFormatter::format(s.lastCost)
-                                                         : CurrencyFormatter::withCurrency(AdminProtection::mask());
+        const QString cost = AdminProtection::money(s.lastCost);
         const QStringList cells{s.productName,
                                 s.sku,
                                 number(s.stock, 3),

@@ -1,7 +1,6 @@
 #include "features/purchasing/presentation/widgets/supplier_orders_card.h"
 
 #include "core/admin_auth/admin_protected_value.h"
-#include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
@@ -52,9 +51,7 @@ QCoro::Task<> SupplierOrdersCard::load(std::shared_ptr<PurchaseOrderDatasource> 
         rows.append({trKey(QStringLiteral("purchaseOrders.none")), QString()});
     } else {
         for (const PurchaseOrder& order : result.data()) {
-            const QString total = AdminProtection::revealed()
-                                      ? CurrencyFormatter::format(order.expectedTotal())
-                                      : CurrencyFormatter::withCurrency(AdminProtection::mask());
+            const QString total = AdminProtection::money(order.expectedTotal());
             rows.append({order.number + QStringLiteral(" · ") + DateTimeFormat::date(order.createdAt.date()),
                          trKey(stageKey(order.stage())) + QStringLiteral(" · ") + total});
         }

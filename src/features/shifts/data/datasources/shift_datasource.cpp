@@ -16,15 +16,6 @@ namespace shifts {
 
 namespace {
 
-template <typename T, typename Fn>
-ApiResult<T> answer(Fn&& fn) {
-    try {
-        return Success<T>{fn()};
-    } catch (const std::exception& e) {
-        return ApiResult<T>::failure(QString::fromUtf8(e.what()));
-    }
-}
-
 // Ends a business write: the shift's event, shift.<op> with the shift as it now stands, goes
 // with it, in its transaction.
 void commitWrite(SQLite::Database& db, SQLite::Transaction& transaction, till_sync::TillWrite& till, const char* op,
@@ -52,7 +43,7 @@ ShiftDatasource::ShiftDatasource(std::shared_ptr<DatabaseService> database) : da
 QFuture<ApiResult<std::optional<OpenShift>>> ShiftDatasource::current() {
     const int decimals = EffectiveSettings::moneyDecimals();
     return database_->run([decimals](SQLite::Database& db) {
-        return answer<std::optional<OpenShift>>([&]() -> std::optional<OpenShift> {
+        return resultOf<std::optional<OpenShift>>([&]() -> std::optional<OpenShift> {
             std::optional<Shift> shift = ShiftLedger::openShift(db);
             if (!shift) return std::nullopt;
             OpenShift open{*shift, ShiftLedger::figuresOf(db, shift->id, decimals),
@@ -64,7 +55,7 @@ QFuture<ApiResult<std::optional<OpenShift>>> ShiftDatasource::current() {
 
 QFuture<ApiResult<Shift>> ShiftDatasource::open(double openingFloat, QString by) {
     return database_->run([openingFloat, by](SQLite::Database& db) {
-        return answer<Shift>([&] {
+        return resultOf<Shift>([&] {
             SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
             till_sync::TillWrite till(db);
             Shift shift = ShiftLedger::open(db, openingFloat, by, QDateTime::currentDateTime());
@@ -77,7 +68,7 @@ QFuture<ApiResult<Shift>> ShiftDatasource::open(double openingFloat, QString by)
 QFuture<ApiResult<CashMovement>> ShiftDatasource::recordMovement(MovementKind kind, double amount, QString reason,
                                                                  QString by) {
     return database_->run([kind, amount, reason, by](SQLite::Database& db) {
-        return answer<CashMovement>([&] {
+        return resultOf<CashMovement>([&] {
             SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
             till_sync::TillWrite till(db);
             CashMovement movement =
@@ -90,7 +81,7 @@ QFuture<ApiResult<CashMovement>> ShiftDatasource::recordMovement(MovementKind ki
 
 QFuture<ApiResult<bool>> ShiftDatasource::recordDrawerOpened(QString reason, QString by) {
     return database_->run([reason, by](SQLite::Database& db) {
-        return answer<bool>([&] {
+        return resultOf<bool>([&] {
             SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
             till_sync::TillWrite till(db);
             const bool recorded = ShiftLedger::recordDrawerOpened(db, reason, by, QDateTime::currentDateTime());
@@ -111,7 +102,7 @@ QCoro::Task<ApiResult<ZReport>> ShiftDatasource::close(QString shiftId, ShiftCou
     // A sale rung up between the reading and the close changes the figures: read again.
     for (int attempt = 0; attempt < kCloseAttempts; ++attempt) {
         auto reading = database->run([shiftId, count, by, at, asAdministrator, decimals](SQLite::Database& db) {
-            return answer<ZReportData>(
+            return resultOf<ZReportData>(
                 [&] { return ShiftLedger::closingData(db, shiftId, count, by, at, asAdministrator, decimals); });
         });
         const ApiResult<ZReportData> drafted = co_await reading;
@@ -119,7 +110,7 @@ QCoro::Task<ApiResult<ZReport>> ShiftDatasource::close(QString shiftId, ShiftCou
         // The lines in the window's language and money format, written on its thread.
         const QJsonArray document = ZReportText::document(drafted.data());
         auto writing = database->run([drafted = drafted.data(), document](SQLite::Database& db) {
-            return answer<ZReport>([&] {
+            return resultOf<ZReport>([&] {
                 SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
                 till_sync::TillWrite till(db);
                 ZReport report = ShiftLedger::close(db, drafted, document);
@@ -137,19 +128,19 @@ QCoro::Task<ApiResult<ZReport>> ShiftDatasource::close(QString shiftId, ShiftCou
 
 QFuture<ApiResult<std::optional<ZReport>>> ShiftDatasource::zReport(QString shiftId) {
     return database_->run([shiftId](SQLite::Database& db) {
-        return answer<std::optional<ZReport>>([&] { return ShiftLedger::zReportOf(db, shiftId); });
+        return resultOf<std::optional<ZReport>>([&] { return ShiftLedger::zReportOf(db, shiftId); });
     });
 }
 
 QFuture<ApiResult<std::vector<ZReport>>> ShiftDatasource::pastReports(int limit) {
     return database_->run([limit](SQLite::Database& db) {
-        return answer<std::vector<ZReport>>([&] { return ShiftLedger::pastReports(db, limit); });
+        return resultOf<std::vector<ZReport>>([&] { return ShiftLedger::pastReports(db, limit); });
     });
 }
 
 QFuture<ApiResult<std::vector<Shift>>> ShiftDatasource::recentShifts(int limit) {
     return database_->run([limit](SQLite::Database& db) {
-        return answer<std::vector<Shift>>([&] { return ShiftLedger::recentShifts(db, limit); });
+        return resultOf<std::vector<Shift>>([&] { return ShiftLedger::recentShifts(db, limit); });
     });
 }
 

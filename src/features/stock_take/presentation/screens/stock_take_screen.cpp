@@ -15,6 +15,7 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
+#include "core/widgets/list_table.h"
 #include "core/widgets/page_header.h"
 #include "features/stock_take/data/datasources/stock_take_datasource.h"
 #include "features/stock_take/presentation/cubit/stock_take_cubit.h"
@@ -39,21 +40,6 @@ constexpr int kErrorMs = 4000;
 
 QString t(const char* key) { return trKey(QString::fromLatin1(key)); }
 
-QTableWidget* makeTable(QWidget* parent, const QString& name) {
-    auto* table = new QTableWidget(parent);
-    table->setObjectName(name);
-    table->verticalHeader()->setVisible(false);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(QAbstractItemView::SingleSelection);
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->horizontalHeader()->setStretchLastSection(false);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setMinimumSectionSize(96);
-    table->setAlternatingRowColors(false);
-    table->setShowGrid(false);
-    return table;
-}
-
 // Fills a row's cells, reusing the items already there.
 void setRow(QTableWidget* table, int row, const QStringList& cells, const QList<int>& numeric = {}) {
     for (int column = 0; column < cells.size(); ++column) {
@@ -72,10 +58,7 @@ QString units(double value) { return CurrencyFormatter::formatNumber(value, 3); 
 
 QString signedUnits(double value) { return (value > 0 ? QStringLiteral("+") : QString()) + units(value); }
 
-QString money(double value) {
-    return AdminProtection::revealed() ? CurrencyFormatter::format(value)
-                                       : CurrencyFormatter::withCurrency(AdminProtection::mask());
-}
+QString money(double value) { return AdminProtection::money(value); }
 
 }  // namespace
 
@@ -136,7 +119,7 @@ void StockTakeScreen::build() {
     newRow->addStretch(1);
     newRow->addWidget(start_);
     listColumn->addLayout(newRow);
-    takes_ = makeTable(list, QStringLiteral("StockTakeList"));
+    takes_ = makeListTable(list, QStringLiteral("StockTakeList"));
     takes_->setColumnCount(4);
     takes_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     listColumn->addWidget(takes_, 1);
@@ -193,7 +176,7 @@ void StockTakeScreen::build() {
     countingColumn->addWidget(scan_);
     progress_ = new AppLabel(QString(), AppTextStyles::bodySmall(), counting);
     countingColumn->addWidget(progress_);
-    lines_ = makeTable(counting, QStringLiteral("StockTakeLines"));
+    lines_ = makeListTable(counting, QStringLiteral("StockTakeLines"));
     lines_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
     connect(lines_, &QTableWidget::cellChanged, this, [this](int row, int column) { typedCount(row, column); });
@@ -221,11 +204,11 @@ void StockTakeScreen::build() {
         cardBoxes_.append(box);
     }
     reviewColumn->addLayout(cardRow);
-    variances_ = makeTable(reviewing, QStringLiteral("StockTakeVariances"));
+    variances_ = makeListTable(reviewing, QStringLiteral("StockTakeVariances"));
     reviewColumn->addWidget(variances_, 2);
     uncountedTitle_ = new AppLabel(QString(), AppTextStyles::title(), reviewing);
     reviewColumn->addWidget(uncountedTitle_);
-    uncounted_ = makeTable(reviewing, QStringLiteral("StockTakeUncounted"));
+    uncounted_ = makeListTable(reviewing, QStringLiteral("StockTakeUncounted"));
     reviewColumn->addWidget(uncounted_, 1);
     modes_->addWidget(reviewing);
     pages_->addWidget(count);
