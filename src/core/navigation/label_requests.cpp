@@ -1,12 +1,12 @@
 #include "core/navigation/label_requests.h"
 
+#include "core/navigation/app_hook.h"
+
 namespace LabelRequests {
 
 namespace {
-Opener& opener() {
-    static Opener instance;
-    return instance;
-}
+struct LabelRequestsTag;
+Opener& opener() { return appHook<LabelRequestsTag, Opener>(); }
 }  // namespace
 
 void setOpener(Opener value) { opener() = std::move(value); }

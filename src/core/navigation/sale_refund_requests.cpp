@@ -1,12 +1,12 @@
 #include "core/navigation/sale_refund_requests.h"
 
+#include "core/navigation/app_hook.h"
+
 namespace SaleRefundRequests {
 
 namespace {
-Opener& opener() {
-    static Opener instance;
-    return instance;
-}
+struct SaleRefundRequestsTag;
+Opener& opener() { return appHook<SaleRefundRequestsTag, Opener>(); }
 }  // namespace
 
 void setOpener(Opener value) { opener() = std::move(value); }

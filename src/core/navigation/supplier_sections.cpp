@@ -1,12 +1,12 @@
 #include "core/navigation/supplier_sections.h"
 
+#include "core/navigation/app_hook.h"
+
 namespace SupplierSections {
 
 namespace {
-Maker& maker() {
-    static Maker instance;
-    return instance;
-}
+struct SupplierSectionsTag;
+Maker& maker() { return appHook<SupplierSectionsTag, Maker>(); }
 }  // namespace
 
 void setMaker(Maker value) { maker() = std::move(value); }

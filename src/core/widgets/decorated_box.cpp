@@ -4,6 +4,7 @@
 #include "core/theme/app_theme.h"
 
 #include <QEnterEvent>
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVariantAnimation>
@@ -115,4 +116,14 @@ DecoratedBox* makeOutlinedBox(qreal radius, QWidget* parent) {
             return d;
         },
         parent);
+}
+
+DecoratedBox* hoverRowBox(QWidget* owner, DecoratedBox::DecorationFn decoration) {
+    auto* outer = new QHBoxLayout(owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* box = new DecoratedBox(std::move(decoration), owner);
+    box->setHoverTracking(true);
+    box->setTransitionMs(100);
+    outer->addWidget(box);
+    return box;
 }

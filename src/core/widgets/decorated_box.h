@@ -53,6 +53,9 @@ private:
     QMargins shadowMargins_;
 };
 
+// A box filling owner edge to edge and following the pointer's hover, as a list's row is.
+DecoratedBox* hoverRowBox(QWidget* owner, DecoratedBox::DecorationFn decoration);
+
 // The decoration moved from a towards b by t: colours, widths and radii blend, shadows are b's.
 BoxDecoration lerpDecoration(const BoxDecoration& a, const BoxDecoration& b, qreal t);
 

@@ -92,6 +92,16 @@ QCoro::Task<QJsonObject> issuedOf(QString saleId, QFuture<ApiResult<QJsonObject>
     co_return issued.isSuccess() ? issued.data() : QJsonObject();
 }
 
+// The settings of the services the application registered.
+QCoro::Task<ReceiptSetup> loadRegisteredReceiptSetup() {
+    ServiceLocator& locator = serviceLocator();
+    auto business = locator.isRegistered<SettingsRepository>() ? locator.get<SettingsRepository>() : nullptr;
+    auto preferences =
+        locator.isRegistered<SettingsPreferencesService>() ? locator.get<SettingsPreferencesService>() : nullptr;
+    auto loading = loadReceiptSetup(business, preferences);
+    co_return co_await loading;
+}
+
 }  // namespace
 
 QCoro::Task<QJsonObject> issuedTaxInvoiceOf(QString saleId) { return issuedOf(saleId, &PosDatasource::getTaxInvoice); }
@@ -112,10 +122,7 @@ QCoro::Task<ReceiptPrinter::Result> printStoredSaleReceipt(QWidget* parent, Rece
     auto eReading = eReceiptOf(sale.id);
     sale.eReceipt = co_await eReading;
     sale.documentsRead = true;
-    auto business = locator.isRegistered<SettingsRepository>() ? locator.get<SettingsRepository>() : nullptr;
-    auto preferences =
-        locator.isRegistered<SettingsPreferencesService>() ? locator.get<SettingsPreferencesService>() : nullptr;
-    auto loading = loadReceiptSetup(business, preferences);
+    auto loading = loadRegisteredReceiptSetup();
     const ReceiptSetup setup = co_await loading;
     if (!context) co_return ReceiptPrinter::Result{};
     auto printing = EscPosPrinter::printWhereSet(context, receiptOf(sale, setup), setup.paper());
@@ -131,10 +138,7 @@ QCoro::Task<ReceiptPrinter::Result> printCreditNote(QWidget* parent, QString sal
     auto reading = settled(datasource->getCreditNote(saleId, number));
     const auto issued = co_await reading;
     if (!issued.isSuccess() || issued.data().isEmpty()) co_return unreadable;
-    auto business = locator.isRegistered<SettingsRepository>() ? locator.get<SettingsRepository>() : nullptr;
-    auto preferences =
-        locator.isRegistered<SettingsPreferencesService>() ? locator.get<SettingsPreferencesService>() : nullptr;
-    auto loading = loadReceiptSetup(business, preferences);
+    auto loading = loadRegisteredReceiptSetup();
     const ReceiptSetup setup = co_await loading;
     if (!context) co_return ReceiptPrinter::Result{};
     auto printing = EscPosPrinter::printWhereSet(context, creditNoteOf(issued.data(), setup), setup.paper());

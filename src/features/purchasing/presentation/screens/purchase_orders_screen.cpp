@@ -12,7 +12,7 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
-#include "core/widgets/list_table.h"
+#include "core/widgets/list_pages.h"
 #include "core/widgets/page_header.h"
 #include "features/purchasing/presentation/widgets/purchase_order_documents.h"
 #include "features/stock_receipts/data/datasources/stock_entry_datasource.h"
@@ -111,16 +111,11 @@ PurchaseOrdersScreen::~PurchaseOrdersScreen() { cubit_->close(); }
 int PurchaseOrdersScreen::page() const { return pages_->currentIndex(); }
 
 void PurchaseOrdersScreen::build() {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 16, 24, 16);
-    pages_ = new QStackedWidget(this);
-    column->addWidget(pages_);
+    pages_ = makePageStack(this);
 
     // The list and its filters.
     auto* list = new QWidget(pages_);
-    auto* listColumn = new QVBoxLayout(list);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(12);
+    auto* listColumn = makePageColumn(list);
     new_ = new PrimaryButton(
         QString(), [this] { newOrder(); }, QStringLiteral("add"), list);
     listHeader_ = new PageHeader(QString(), QString(), {new_}, nullptr, list);
@@ -165,9 +160,7 @@ void PurchaseOrdersScreen::build() {
 
     // One order.
     auto* order = new QWidget(pages_);
-    auto* orderColumn = new QVBoxLayout(order);
-    orderColumn->setContentsMargins(0, 0, 0, 0);
-    orderColumn->setSpacing(12);
+    auto* orderColumn = makePageColumn(order);
     back_ = new SecondaryButton(
         QString(),
         [this] {
@@ -199,9 +192,7 @@ void PurchaseOrdersScreen::build() {
 
     // The editor.
     auto* editor = new QWidget(pages_);
-    auto* editorColumn = new QVBoxLayout(editor);
-    editorColumn->setContentsMargins(0, 0, 0, 0);
-    editorColumn->setSpacing(12);
+    auto* editorColumn = makePageColumn(editor);
     discard_ = SecondaryButton::cancel([this] { pages_->setCurrentIndex(cubit_->state().current ? 1 : 0); }, editor);
     save_ = new PrimaryButton(
         QString(), [this] { saveOrder(); }, QStringLiteral("save"), editor);

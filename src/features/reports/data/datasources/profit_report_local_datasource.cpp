@@ -57,14 +57,7 @@ SqlFragment ProfitReportLocalDatasource::whereClause(const ReportFilterState& fi
 namespace {
 
 SalesDayFigures::Query dayQuery(const ReportFilterState& filters, bool keptDays, bool mostSalesMatch) {
-    return {filters.dateRange.startIso(),
-            filters.dateRange.endIso(),
-            filters.searchQuery,
-            SalesDayFigures::figuresStatus(filters.extraValue(ReportExtraKeys::saleStatus)),
-            std::nullopt,
-            keptDays,
-            mostSalesMatch,
-            filters.origin()};
+    return SalesDayFigures::queryOf(filters, keptDays, mostSalesMatch, false);
 }
 
 }  // namespace

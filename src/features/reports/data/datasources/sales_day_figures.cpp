@@ -63,6 +63,17 @@ std::optional<QString> figuresStatus(const std::optional<QString>& filter) {
     return filter ? filter : std::optional<QString>(QString::fromLatin1(SalesFigures::kCountedStatus));
 }
 
+Query queryOf(const ReportFilterState& filters, bool keptDays, bool mostSalesMatch, bool byPaymentMethod) {
+    return {filters.dateRange.startIso(),
+            filters.dateRange.endIso(),
+            filters.searchQuery,
+            figuresStatus(filters.extraValue(ReportExtraKeys::saleStatus)),
+            byPaymentMethod ? filters.extraValue(ReportExtraKeys::paymentMethod) : std::nullopt,
+            keptDays,
+            mostSalesMatch,
+            filters.origin()};
+}
+
 std::optional<SqlFragment> shareStatement(const Query& query) {
     const auto search = ReportQueryHelpers::saleIdSearch(query.search, true);
     if (!search || !query.keptDays || query.origin.any() || !ReportQueryHelpers::wholeDays(query.start, query.end))

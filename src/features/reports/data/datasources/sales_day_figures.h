@@ -1,6 +1,7 @@
 #pragma once
 
 #include "features/reports/data/datasources/report_query_helpers.h"
+#include "features/reports/data/models/report_filter_state.h"
 
 #include <QString>
 
@@ -42,6 +43,10 @@ QString saleCost(bool kept);
 // The status the figures count under a report's status filter: without one, only the
 // completed sales (refunded and cancelled sales stay in the log, out of the figures).
 std::optional<QString> figuresStatus(const std::optional<QString>& filter);
+
+// What a report's filters ask of the days: their range, search, status and origin, and the
+// payment method when the report filters by one.
+Query queryOf(const ReportFilterState& filters, bool keptDays, bool mostSalesMatch, bool byPaymentMethod);
 
 // One row per day with sales, days ascending: day, orders, revenue (the subtotals), discount,
 // tax, cost and total (what the sales came to, VAT included; total less tax is their revenue

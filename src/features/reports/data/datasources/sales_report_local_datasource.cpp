@@ -86,14 +86,7 @@ SqlFragment SalesReportLocalDatasource::whereClause(const ReportFilterState& fil
 namespace {
 
 SalesDayFigures::Query dayQuery(const ReportFilterState& filters, bool keptDays, bool mostSalesMatch) {
-    return {filters.dateRange.startIso(),
-            filters.dateRange.endIso(),
-            filters.searchQuery,
-            SalesDayFigures::figuresStatus(filters.extraValue(ReportExtraKeys::saleStatus)),
-            filters.extraValue(ReportExtraKeys::paymentMethod),
-            keptDays,
-            mostSalesMatch,
-            filters.origin()};
+    return SalesDayFigures::queryOf(filters, keptDays, mostSalesMatch, true);
 }
 
 }  // namespace

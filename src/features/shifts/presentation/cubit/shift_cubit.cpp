@@ -2,6 +2,8 @@
 
 #include "core/state/settled.h"
 
+#include <type_traits>
+
 namespace shifts {
 
 ShiftCubit::ShiftCubit(std::shared_ptr<ShiftDatasource> datasource, QObject* parent)
@@ -58,72 +60,57 @@ QCoro::Task<> ShiftCubit::finish(ShiftAction action, std::optional<ZReport> repo
     emit(next);
 }
 
-QCoro::Task<> ShiftCubit::open(double openingFloat, QString by) {
-    auto alive = lifeGuard();
-    if (state().status == ShiftStatus::working) co_return;
+void ShiftCubit::showWorking() {
     ShiftState working = state();
     working.status = ShiftStatus::working;
     emit(working);
-    auto datasource = datasource_;
-    auto writing = settled(datasource->open(openingFloat, by));
+}
+
+template <typename Pending>
+QCoro::Task<> ShiftCubit::afterWrite(Pending write, ShiftAction action) {
+    auto alive = lifeGuard();
+    auto writing = settled(std::move(write));
     const auto result = co_await writing;
     if (!*alive) co_return;
     if (result.isFailure()) {
         fail(result.error().message);
         co_return;
     }
-    auto finishing = finish(ShiftAction::opened);
+    std::optional<ZReport> report;
+    if constexpr (std::is_same_v<std::decay_t<decltype(result)>, ApiResult<ZReport>>) report = result.data();
+    auto finishing = finish(action, std::move(report));
     co_await finishing;
+}
+
+QCoro::Task<> ShiftCubit::open(double openingFloat, QString by) {
+    auto alive = lifeGuard();
+    if (state().status == ShiftStatus::working) co_return;
+    showWorking();
+    auto writing = afterWrite(datasource_->open(openingFloat, by), ShiftAction::opened);
+    co_await writing;
 }
 
 QCoro::Task<> ShiftCubit::move(MovementKind kind, double amount, QString reason, QString by) {
     auto alive = lifeGuard();
     if (state().status == ShiftStatus::working) co_return;
-    ShiftState working = state();
-    working.status = ShiftStatus::working;
-    emit(working);
-    auto datasource = datasource_;
-    auto writing = settled(datasource->recordMovement(kind, amount, reason, by));
-    const auto result = co_await writing;
-    if (!*alive) co_return;
-    if (result.isFailure()) {
-        fail(result.error().message);
-        co_return;
-    }
-    auto finishing = finish(ShiftAction::moved);
-    co_await finishing;
+    showWorking();
+    auto writing = afterWrite(datasource_->recordMovement(kind, amount, reason, by), ShiftAction::moved);
+    co_await writing;
 }
 
 QCoro::Task<> ShiftCubit::closeShift(ShiftCount count, QString by, bool asAdministrator) {
     auto alive = lifeGuard();
     if (state().status == ShiftStatus::working || !state().open) co_return;
-    ShiftState working = state();
-    working.status = ShiftStatus::working;
-    emit(working);
-    auto datasource = datasource_;
-    auto writing = settled(datasource->close(state().open->shift.id, count, by, asAdministrator));
-    const auto result = co_await writing;
-    if (!*alive) co_return;
-    if (result.isFailure()) {
-        fail(result.error().message);
-        co_return;
-    }
-    auto finishing = finish(ShiftAction::closed, result.data());
-    co_await finishing;
+    showWorking();
+    auto writing =
+        afterWrite(datasource_->close(state().open->shift.id, count, by, asAdministrator), ShiftAction::closed);
+    co_await writing;
 }
 
 QCoro::Task<> ShiftCubit::recordDrawerOpened(QString reason, QString by) {
     auto alive = lifeGuard();
-    auto datasource = datasource_;
-    auto writing = settled(datasource->recordDrawerOpened(reason, by));
-    const auto result = co_await writing;
-    if (!*alive) co_return;
-    if (result.isFailure()) {
-        fail(result.error().message);
-        co_return;
-    }
-    auto finishing = finish(ShiftAction::drawer);
-    co_await finishing;
+    auto writing = afterWrite(datasource_->recordDrawerOpened(reason, by), ShiftAction::drawer);
+    co_await writing;
 }
 
 }  // namespace shifts

@@ -46,6 +46,11 @@ public:
 private:
     QCoro::Task<> finish(ShiftAction action, std::optional<ZReport> report = std::nullopt);
     void fail(const QString& message);
+    // Shows that an action runs; the actions that refuse a second one meanwhile check for it.
+    void showWorking();
+    // Awaits a write, then shows its failure or reads the figures again after action.
+    template <typename Pending>
+    QCoro::Task<> afterWrite(Pending write, ShiftAction action);
 
     std::shared_ptr<ShiftDatasource> datasource_;
 };

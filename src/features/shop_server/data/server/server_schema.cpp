@@ -6,6 +6,8 @@ namespace shop_server::ServerSchema {
 
 namespace {
 
+// The steps stay as they shipped: a step that changes a function states it whole again, so
+// later steps repeat much of earlier ones on purpose.
 // clang-format off
 // Version 1. Pushes take one advisory lock until they commit, so server_seq is given in
 // commit order and a till that read up to a number never misses a smaller one later.

@@ -105,19 +105,12 @@ EntryLineRow::EntryLineRow(int position, const StockEntryLineModel& line,
                            QWidget* parent)
     : QWidget(parent), line_(line), onChanged_(std::move(onChanged)), onRemove_(std::move(onRemove)) {
     if (!line_.product.productName.isEmpty()) selected_ = line_.product;
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    box_ = new DecoratedBox(
-        [this](const DecoratedBox& self) {
-            BoxDecoration d;
-            const auto& c = ThemeContext::colors(&self);
-            d.fill = self.isHovered() ? withOpacity(c.primary, 0.04) : c.surface;
-            return d;
-        },
-        this);
-    box_->setHoverTracking(true);
-    box_->setTransitionMs(100);
-    outer->addWidget(box_);
+    box_ = hoverRowBox(this, [this](const DecoratedBox& self) {
+        BoxDecoration d;
+        const auto& c = ThemeContext::colors(&self);
+        d.fill = self.isHovered() ? withOpacity(c.primary, 0.04) : c.surface;
+        return d;
+    });
     auto* row = new QHBoxLayout(box_);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(12);

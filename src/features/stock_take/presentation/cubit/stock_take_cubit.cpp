@@ -80,6 +80,15 @@ QCoro::Task<bool> StockTakeCubit::reload(QString id) {
     co_return true;
 }
 
+QCoro::Task<bool> StockTakeCubit::readAfterWrite(std::optional<ApiErrorModel> failure, QString id) {
+    if (failure) {
+        fail(*failure, StockTakeAction::refused);
+        co_return false;
+    }
+    auto reading = reload(std::move(id));
+    co_return co_await reading;
+}
+
 QCoro::Task<> StockTakeCubit::start(ScopeChoice scope, bool blind) {
     auto alive = lifeGuard();
     auto starting = settled(datasource_->start(scope, blind));
@@ -136,19 +145,10 @@ QCoro::Task<> StockTakeCubit::scan(QString text) {
     auto adding = settled(datasource_->addByCode(id, entry->code, entry->quantity));
     const auto result = co_await adding;
     if (!*alive) co_return;
-    if (result.isFailure()) {
-        fail(result.error(), StockTakeAction::refused);
-        co_return;
-    }
-    auto reading = reload(id);
+    auto reading = readAfterWrite(result.isFailure() ? std::optional(result.error()) : std::nullopt, id);
     const bool ok = co_await reading;
     if (!*alive || !ok) co_return;
-    StockTakeState next = state();
-    next.action = StockTakeAction::counted;
-    ++next.serial;
-    next.lastCounted = result.data();
-    next.messageKey.clear();
-    emit(std::move(next));
+    markCounted(result.data());
 }
 
 QCoro::Task<> StockTakeCubit::setCount(QString productId, std::optional<double> counted) {
@@ -167,10 +167,14 @@ QCoro::Task<> StockTakeCubit::setCount(QString productId, std::optional<double> 
     auto reading = reload(id);
     const bool ok = co_await reading;
     if (!*alive || !ok) co_return;
+    markCounted(productId);
+}
+
+void StockTakeCubit::markCounted(QString productId) {
     StockTakeState next = state();
     next.action = StockTakeAction::counted;
     ++next.serial;
-    next.lastCounted = productId;
+    next.lastCounted = std::move(productId);
     next.messageKey.clear();
     emit(std::move(next));
 }
@@ -193,11 +197,7 @@ QCoro::Task<> StockTakeCubit::post(bool allowNegativeStock) {
     auto posting = settled(datasource_->post(id, QStringLiteral("Admin"), allowNegativeStock));
     const auto result = co_await posting;
     if (!*alive) co_return;
-    if (result.isFailure()) {
-        fail(result.error(), StockTakeAction::refused);
-        co_return;
-    }
-    auto reading = reload(id);
+    auto reading = readAfterWrite(result.isFailure() ? std::optional(result.error()) : std::nullopt, id);
     const bool ok = co_await reading;
     if (!*alive || !ok) co_return;
     StockTakeState next = state();

@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 
 #include <memory>
+#include <optional>
 
 namespace stock_take {
 
@@ -32,7 +33,11 @@ public:
 
 private:
     QCoro::Task<bool> reload(QString id);
+    // After a write to the take: its failure shown, or the take read again. True once read.
+    QCoro::Task<bool> readAfterWrite(std::optional<ApiErrorModel> failure, QString id);
     void fail(const ApiErrorModel& error, StockTakeAction action);
+    // The count of productId changed and the take was read again.
+    void markCounted(QString productId);
 
     std::shared_ptr<StockTakeDatasource> datasource_;
 };

@@ -15,7 +15,7 @@
 #include "core/widgets/app_card.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
-#include "core/widgets/list_table.h"
+#include "core/widgets/list_pages.h"
 #include "core/widgets/page_header.h"
 #include "features/stock_take/data/datasources/stock_take_datasource.h"
 #include "features/stock_take/presentation/cubit/stock_take_cubit.h"
@@ -92,16 +92,11 @@ StockTakeScreen::StockTakeScreen(std::shared_ptr<StockTakeDatasource> datasource
 StockTakeScreen::~StockTakeScreen() { cubit_->close(); }
 
 void StockTakeScreen::build() {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 16, 24, 16);
-    pages_ = new QStackedWidget(this);
-    column->addWidget(pages_);
+    pages_ = makePageStack(this);
 
     // The list of counts and a new count.
     auto* list = new QWidget(pages_);
-    auto* listColumn = new QVBoxLayout(list);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(12);
+    auto* listColumn = makePageColumn(list);
     listHeader_ = new PageHeader(QString(), QString(), {}, nullptr, list);
     listColumn->addWidget(listHeader_);
     auto* newRow = new QHBoxLayout;
@@ -144,9 +139,7 @@ void StockTakeScreen::build() {
 
     // One count: counting, then its review.
     auto* count = new QWidget(pages_);
-    auto* countColumn = new QVBoxLayout(count);
-    countColumn->setContentsMargins(0, 0, 0, 0);
-    countColumn->setSpacing(12);
+    auto* countColumn = makePageColumn(count);
     back_ = new SecondaryButton(
         QString(), [this] { cubit_->leave(); }, QStringLiteral("arrow_back"), count);
     sheet_ = new SecondaryButton(QString(), {}, QStringLiteral("description"), count);

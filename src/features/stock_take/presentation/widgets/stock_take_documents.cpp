@@ -46,7 +46,8 @@ Table countTable(const StockTake& take) {
     return table;
 }
 
-Table variances(const StockTake& take) {
+// The product and its SKU, and the stock expected unless the count hides it.
+Table productAndExpected(const StockTake& take) {
     Table table;
     table.headers = {t("stockTake.columns.product"), t("stockTake.columns.sku")};
     table.kinds = {ColumnKind::text, ColumnKind::id};
@@ -54,6 +55,11 @@ Table variances(const StockTake& take) {
         table.headers << t("stockTake.columns.expected");
         table.kinds.push_back(ColumnKind::number);
     }
+    return table;
+}
+
+Table variances(const StockTake& take) {
+    Table table = productAndExpected(take);
     table.headers << t("stockTake.columns.counted") << t("stockTake.columns.variance") << t("stockTake.columns.cost")
                   << t("stockTake.columns.value");
     for (int i = 0; i < 4; ++i) table.kinds.push_back(ColumnKind::number);
@@ -69,13 +75,7 @@ Table variances(const StockTake& take) {
 }
 
 Table uncounted(const StockTake& take) {
-    Table table;
-    table.headers = {t("stockTake.columns.product"), t("stockTake.columns.sku")};
-    table.kinds = {ColumnKind::text, ColumnKind::id};
-    if (!take.hidesExpected()) {
-        table.headers << t("stockTake.columns.expected");
-        table.kinds.push_back(ColumnKind::number);
-    }
+    Table table = productAndExpected(take);
     for (const StockTakeLine& line : take.lines) {
         if (line.isCounted()) continue;
         QStringList row{line.name, line.sku};

@@ -1,7 +1,24 @@
-#include "core/widgets/list_table.h"
+#include "core/widgets/list_pages.h"
 
 #include <QHeaderView>
+#include <QStackedWidget>
 #include <QTableWidget>
+#include <QVBoxLayout>
+
+QStackedWidget* makePageStack(QWidget* screen) {
+    auto* column = new QVBoxLayout(screen);
+    column->setContentsMargins(24, 16, 24, 16);
+    auto* pages = new QStackedWidget(screen);
+    column->addWidget(pages);
+    return pages;
+}
+
+QVBoxLayout* makePageColumn(QWidget* page) {
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    return column;
+}
 
 QTableWidget* makeListTable(QWidget* parent, const QString& objectName) {
     auto* table = new QTableWidget(parent);
