@@ -69,13 +69,10 @@ StockEntryDetailsPanel::StockEntryDetailsPanel(const StockEntryModel& entry, std
               return content;
           }(),
           [c = cubit] { c->clearSelection(); }, StockEntryDetailContent::semanticLabel(entry), parent),
+      StockEntryActions(buttons),
       id_(entry.id),
       entry_(entry),
-      cubit_(std::move(cubit)),
-      edit_(buttons.edit),
-      print_(buttons.print),
-      delete_(buttons.remove),
-      labels_(buttons.labels) {
+      cubit_(std::move(cubit)) {
     edit_->setOnPressed(std::move(onEdit));
     if (labels_) labels_->setOnPressed([this] { LabelRequests::open(this, labelsOf(entry_)); });
     printMenu_ = Documents::paperMenu(print_, [this](Documents::PaperChoice choice) { printNote(choice); });
@@ -130,11 +127,8 @@ StockEntryDetailsDialog::StockEntryDetailsDialog(const StockEntryModel& entry, s
               return content;
           }(),
           StockEntryDetailContent::semanticLabel(entry), parent),
-      entry_(entry),
-      edit_(buttons.edit),
-      print_(buttons.print),
-      delete_(buttons.remove),
-      labels_(buttons.labels) {
+      StockEntryActions(buttons),
+      entry_(entry) {
     printMenu_ = Documents::paperMenu(print_, [this](Documents::PaperChoice choice) { printNote(choice); });
     print_->setOnPressed([this] { Documents::popUnder(printMenu_, print_); });
     if (labels_) {
