@@ -275,10 +275,10 @@ const std::array<const char*, 12> kSupplierNames{
     "Giza Goods",  "Luxor Partners", "Aswan Merchants", "Port Said Traders", "Fayoum Farms",   "Suez Logistics"};
 // Stored by their value names, as the editor stores them; a count may add stock, a
 // correction does.
-const std::array<StockAdjustment::AdjustmentReason, 5> kAdjustmentReasons{
-    StockAdjustment::AdjustmentReason::damaged, StockAdjustment::AdjustmentReason::expired,
-    StockAdjustment::AdjustmentReason::inventoryCount, StockAdjustment::AdjustmentReason::theft,
-    StockAdjustment::AdjustmentReason::correction};
+const std::array<stock_adjustment::AdjustmentReason, 5> kAdjustmentReasons{
+    stock_adjustment::AdjustmentReason::damaged, stock_adjustment::AdjustmentReason::expired,
+    stock_adjustment::AdjustmentReason::inventoryCount, stock_adjustment::AdjustmentReason::theft,
+    stock_adjustment::AdjustmentReason::correction};
 
 // A local time text ("YYYY-MM-DD HH:MM:SS") on the given day before the anchor, within
 // the given opening hours, never after the anchor.
@@ -420,7 +420,7 @@ void seedHistory(SQLite::Database& db, const DemoDataOptions& options, Generator
             value += money(q * product.cost);
         }
         adjustment.bind(1, id);
-        adjustment.bind(2, StockAdjustment::name(kAdjustmentReasons[reasonIndex]).toStdString());
+        adjustment.bind(2, stock_adjustment::name(kAdjustmentReasons[reasonIndex]).toStdString());
         adjustment.bind(3, count);
         adjustment.bind(4, quantity);
         adjustment.bind(5, money(value));

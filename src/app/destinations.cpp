@@ -36,8 +36,8 @@ void registerDestinations() {
         case 4: return new StockEntryScreen(home);
         case 5: return new pos::PosScreen(home);
         case 6: return new SalesHistory::SalesHistoryScreen(home);
-        case 7: return new StockAdjustment::StockAdjustmentPage(home);
-        case 8: return new AdjustmentHistory::StockAdjustmentHistory(home);
+        case 7: return new stock_adjustment::StockAdjustmentPage(home);
+        case 8: return new stock_adjustment_history::StockAdjustmentHistory(home);
         case 9: return new reports::ReportsScreen();
         case 10: return new settings::SettingsBody(&backup::makeBackupCard, &shop_server::makeShopServerCard);
         case 11: return new stock_take::StockTakeScreen;

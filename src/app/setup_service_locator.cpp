@@ -210,14 +210,14 @@ QCoro::Task<> setupServiceLocator() {
     });
 
     // Adjustment history: the page builds its own holder over the data source.
-    sl.registerLazySingleton<AdjustmentHistory::StockAdjustmentHistoryDatasource>([] {
-        return std::make_shared<AdjustmentHistory::StockAdjustmentHistoryDatasource>(
+    sl.registerLazySingleton<stock_adjustment_history::StockAdjustmentHistoryDatasource>([] {
+        return std::make_shared<stock_adjustment_history::StockAdjustmentHistoryDatasource>(
             serviceLocator().get<DatabaseService>());
     });
 
     // Stock adjustment editor
-    sl.registerLazySingleton<StockAdjustment::StockAdjustmentDatasource>([] {
-        return std::make_shared<StockAdjustment::StockAdjustmentDatasource>(serviceLocator().get<DatabaseService>());
+    sl.registerLazySingleton<stock_adjustment::StockAdjustmentDatasource>([] {
+        return std::make_shared<stock_adjustment::StockAdjustmentDatasource>(serviceLocator().get<DatabaseService>());
     });
 
     sl.registerLazySingleton<purchasing::ReorderDatasource>(

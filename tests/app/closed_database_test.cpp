@@ -100,11 +100,12 @@ TEST(ClosedDatabase, EveryPageAndTheSaleShowTheirErrorState) {
         {"dashboard", dashboard, [dashboard] { dashboard->loadDashboard(); },
          [dashboard] { return dashboard->state().isLoading ? std::nullopt : dashboard->state().errorMessage; }});
 
-    auto adjustments = std::make_shared<AdjustmentHistory::StockAdjustmentHistoryCubit>(
-        std::make_shared<AdjustmentHistory::StockAdjustmentHistoryDatasource>(database));
+    auto adjustments = std::make_shared<stock_adjustment_history::StockAdjustmentHistoryCubit>(
+        std::make_shared<stock_adjustment_history::StockAdjustmentHistoryDatasource>(database));
     pages.push_back({"adjustment history", adjustments, [adjustments] { adjustments->loadAdjustments(); },
                      [adjustments] {
-                         return adjustments->state().status == AdjustmentHistory::StockAdjustmentHistoryStatus::error
+                         return adjustments->state().status ==
+                                        stock_adjustment_history::StockAdjustmentHistoryStatus::error
                                     ? adjustments->state().error
                                     : std::nullopt;
                      }});

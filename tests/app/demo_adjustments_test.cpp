@@ -8,7 +8,7 @@
 
 #include <set>
 
-using namespace AdjustmentHistory;
+using namespace stock_adjustment_history;
 
 // The demo shop's adjustments read back in the history as the editor's own do: every
 // stored reason is one the application knows.

@@ -186,7 +186,7 @@ TEST_F(TillEvents, EveryKindOfWriteReachesAnotherTillAsTheSameRowsAndStock) {
     SettingsLocalDatasource settings(a.shared());
     PosDatasource pos(a.shared());
     StockEntryDatasource receipts(a.shared());
-    StockAdjustment::StockAdjustmentDatasource adjustments(a.shared());
+    stock_adjustment::StockAdjustmentDatasource adjustments(a.shared());
     purchasing::PurchaseOrderDatasource orders(a.shared());
 
     const qint64 drinks = done(categories.addCategory(QStringLiteral("Drinks")));
@@ -282,10 +282,10 @@ TEST_F(TillEvents, EveryKindOfWriteReachesAnotherTillAsTheSameRowsAndStock) {
     expectBFollows("purchase_order.upsert");
     EXPECT_EQ(b.scalar("SELECT number || ' ' || status FROM purchase_orders"), "T1-000001 cancelled");
 
-    auto adjustment = StockAdjustment::StockAdjustmentModel::draft();
-    adjustment.status = StockAdjustment::AdjustmentStatus::completed;
-    adjustment.reason = StockAdjustment::AdjustmentReason::damaged;
-    StockAdjustment::StockAdjustmentItemModel broken;
+    auto adjustment = stock_adjustment::StockAdjustmentModel::draft();
+    adjustment.status = stock_adjustment::AdjustmentStatus::completed;
+    adjustment.reason = stock_adjustment::AdjustmentReason::damaged;
+    stock_adjustment::StockAdjustmentItemModel broken;
     broken.id = newCartId();
     broken.productId = tea.id;
     broken.currentStock = 15;
@@ -453,18 +453,18 @@ TEST_F(TillEvents, TheTillsNumbersAreWhatTheHistoryReceiptsListsAndExportsShow) 
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.front().shownNumber(), QStringLiteral("T2-000001"));
 
-    auto adjustment = StockAdjustment::StockAdjustmentModel::draft();
-    adjustment.status = StockAdjustment::AdjustmentStatus::completed;
-    adjustment.reason = StockAdjustment::AdjustmentReason::damaged;
-    StockAdjustment::StockAdjustmentItemModel line;
+    auto adjustment = stock_adjustment::StockAdjustmentModel::draft();
+    adjustment.status = stock_adjustment::AdjustmentStatus::completed;
+    adjustment.reason = stock_adjustment::AdjustmentReason::damaged;
+    stock_adjustment::StockAdjustmentItemModel line;
     line.id = newCartId();
     line.productId = QStringLiteral("p");
     line.currentStock = 52;
     line.adjustmentQuantity = -1;
     adjustment.items.append(line);
-    StockAdjustment::StockAdjustmentDatasource adjustments(a.shared());
+    stock_adjustment::StockAdjustmentDatasource adjustments(a.shared());
     ASSERT_TRUE(TestEnv::wait(adjustments.insertStockAdjustment(adjustment)).isSuccess());
-    AdjustmentHistory::StockAdjustmentHistoryDatasource list(a.shared());
+    stock_adjustment_history::StockAdjustmentHistoryDatasource list(a.shared());
     const auto stored = done(list.getAdjustments());
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.front().shownNumber(), QStringLiteral("T2-000001"));

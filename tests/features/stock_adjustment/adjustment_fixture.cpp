@@ -4,7 +4,7 @@
 
 #include <QUuid>
 
-using namespace StockAdjustment;
+using namespace stock_adjustment;
 
 AdjustmentFixture::AdjustmentFixture() : datasource(std::make_shared<StockAdjustmentDatasource>(db.shared())) {
     db.exec("INSERT INTO categories (id, name) VALUES (1, 'Drinks');"

@@ -18,11 +18,11 @@ protected:
     AdjustmentFixture();
 
     TestDatabase db;
-    std::shared_ptr<StockAdjustment::StockAdjustmentDatasource> datasource;
+    std::shared_ptr<stock_adjustment::StockAdjustmentDatasource> datasource;
 
     void insertProduct(const std::string& id, const std::string& name, double stock, double cost, double minStock,
                        const std::string& barcode = "NULL");
     // A line of the product as stored now, with this quantity.
-    StockAdjustment::StockAdjustmentItemModel line(const std::string& productId, qint64 quantity);
+    stock_adjustment::StockAdjustmentItemModel line(const std::string& productId, qint64 quantity);
     double stockOf(const std::string& productId);
 };

@@ -23,7 +23,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-using namespace StockAdjustment;
+using namespace stock_adjustment;
 
 AdjustmentPageFixture::AdjustmentPageFixture() {
     auto& sl = serviceLocator();

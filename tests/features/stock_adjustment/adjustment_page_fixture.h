@@ -14,7 +14,7 @@
 
 class HomeCubit;
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 class StockAdjustmentPage;
 }
 
@@ -26,8 +26,8 @@ protected:
     ~AdjustmentPageFixture() override;
 
     // Opens the page in a shown window and waits for the product list.
-    StockAdjustment::StockAdjustmentPage* openPage(QSize size = QSize(1280, 720),
-                                                   std::shared_ptr<HomeCubit> home = nullptr);
+    stock_adjustment::StockAdjustmentPage* openPage(QSize size = QSize(1280, 720),
+                                                    std::shared_ptr<HomeCubit> home = nullptr);
     // Adds the product through the search, as the user picks it.
     void pick(const QString& productName);
     // Types into the quantity field of row i and presses Enter.
@@ -43,5 +43,5 @@ protected:
     static constexpr const char* kAdminPassword = TestAdminLock::kPassword;
     TestAdminLock adminLock;
     std::unique_ptr<QWidget> window;
-    StockAdjustment::StockAdjustmentPage* page = nullptr;
+    stock_adjustment::StockAdjustmentPage* page = nullptr;
 };

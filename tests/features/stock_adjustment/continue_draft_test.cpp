@@ -9,7 +9,7 @@
 #include "features/stock_adjustment/presentation/screens/stock_adjustment_page.h"
 #include "support/test_env.h"
 
-using namespace StockAdjustment;
+using namespace stock_adjustment;
 
 namespace {
 

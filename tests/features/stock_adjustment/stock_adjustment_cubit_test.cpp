@@ -5,7 +5,7 @@
 
 #include <limits>
 
-using namespace StockAdjustment;
+using namespace stock_adjustment;
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <limits>
 
-using namespace StockAdjustment;
+using namespace stock_adjustment;
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace StockAdjustment;
+using namespace stock_adjustment;
 
 namespace {
 

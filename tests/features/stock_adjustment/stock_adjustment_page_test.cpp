@@ -24,7 +24,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-using namespace StockAdjustment;
+using namespace stock_adjustment;
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include <QApplication>
 
-using namespace StockAdjustment;
+using namespace stock_adjustment;
 
 namespace {
 

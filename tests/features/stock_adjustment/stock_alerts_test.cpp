@@ -7,7 +7,7 @@
 #include "support/scoped_settings.h"
 #include "support/test_env.h"
 
-using namespace StockAdjustment;
+using namespace stock_adjustment;
 
 namespace {
 

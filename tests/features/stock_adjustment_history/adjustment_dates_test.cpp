@@ -10,7 +10,8 @@ TEST(AdjustmentHistoryDates, FollowTheSettings) {
     const ScopedSettings settings;
     for (const DateSettingsCase& c : kDateSettingsCases) {
         settings.dates(c.dateFormat, c.timeFormat);
-        EXPECT_EQ(AdjustmentHistory::formatAdjustmentTime(dateSettingsEvening()), QString::fromLatin1(c.dateTime))
+        EXPECT_EQ(stock_adjustment_history::formatAdjustmentTime(dateSettingsEvening()),
+                  QString::fromLatin1(c.dateTime))
             << c.dateFormat;
     }
 }

@@ -10,7 +10,7 @@
 #include "support/test_env.h"
 #include <algorithm>
 
-using namespace AdjustmentHistory;
+using namespace stock_adjustment_history;
 
 namespace {
 

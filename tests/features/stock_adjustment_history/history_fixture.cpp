@@ -5,7 +5,7 @@
 
 #include <QDateTime>
 
-using namespace AdjustmentHistory;
+using namespace stock_adjustment_history;
 
 HistoryFixture::HistoryFixture() : datasource(std::make_shared<StockAdjustmentHistoryDatasource>(db.shared())) {
     db.exec("INSERT INTO categories (id, name) VALUES (1, 'Drinks');"

@@ -32,10 +32,10 @@ protected:
     // The stored local time text of now plus the given seconds.
     static std::string storedNowPlus(qint64 seconds);
 
-    ApiResult<AdjustmentHistory::AdjustmentList> load();
+    ApiResult<stock_adjustment_history::AdjustmentList> load();
 
     TestDatabase db;
-    std::shared_ptr<AdjustmentHistory::StockAdjustmentHistoryDatasource> datasource;
+    std::shared_ptr<stock_adjustment_history::StockAdjustmentHistoryDatasource> datasource;
 
 private:
     int lineCounter_ = 0;

@@ -22,7 +22,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-using namespace AdjustmentHistory;
+using namespace stock_adjustment_history;
 
 HistoryPageFixture::HistoryPageFixture() {
     auto& sl = serviceLocator();

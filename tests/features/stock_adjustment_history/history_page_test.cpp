@@ -43,7 +43,7 @@
 
 #include <SQLiteCpp/Database.h>
 
-using namespace AdjustmentHistory;
+using namespace stock_adjustment_history;
 
 namespace {
 

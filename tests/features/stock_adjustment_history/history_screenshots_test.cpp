@@ -14,7 +14,7 @@
 
 #include <QApplication>
 
-using namespace AdjustmentHistory;
+using namespace stock_adjustment_history;
 
 namespace {
 

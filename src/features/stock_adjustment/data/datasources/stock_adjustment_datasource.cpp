@@ -21,7 +21,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 namespace {
 
@@ -220,4 +220,4 @@ QCoro::Task<ApiResult<bool>> StockAdjustmentDatasource::insertStockAdjustment(St
     co_return Success<bool>{true};
 }
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

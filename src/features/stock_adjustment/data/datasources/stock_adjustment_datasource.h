@@ -18,7 +18,7 @@ namespace till_sync {
 class TillWrite;
 }
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 // Writes a completed adjustment inside the caller's transaction: its header with the till's
 // number, then per line its row and the product's stock, then its event through the
@@ -49,4 +49,4 @@ private:
     std::shared_ptr<DatabaseService> database_;
 };
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

@@ -1,7 +1,7 @@
 #include "features/stock_adjustment/data/models/adjustment_reason.h"
 
 #include "core/localization/localization.h"
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 QString label(AdjustmentReason reason) {
     switch (reason) {
@@ -36,4 +36,4 @@ QString label(AdjustmentStatus status) {
     return {};
 }
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

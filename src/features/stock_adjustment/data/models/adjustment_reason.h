@@ -8,7 +8,7 @@
 #include <optional>
 
 // The editor's enumerations.
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 using ::AdjustmentReason;
 
@@ -29,4 +29,4 @@ enum class AdjustmentStatus { draft, completed, cancelled };
 QString name(AdjustmentStatus status);
 QString label(AdjustmentStatus status);
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

@@ -6,7 +6,7 @@
 
 #include <QUuid>
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 StockAdjustmentItemModel StockAdjustmentItemModel::fromProduct(const ProductModel& product) {
     return StockAdjustmentItemModel{.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
@@ -46,4 +46,4 @@ nlohmann::ordered_json StockAdjustmentItemModel::toMap(const QString& adjustment
     return row;
 }
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

@@ -8,7 +8,7 @@
 
 struct ProductModel;
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 // One line of the adjustment being edited. Immutable; no value equality.
 struct StockAdjustmentItemModel {
@@ -40,4 +40,4 @@ struct StockAdjustmentItemModel {
     nlohmann::ordered_json toMap(const QString& adjustmentId) const;
 };
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 StockAdjustmentModel StockAdjustmentModel::draft(std::optional<QDateTime> createdAt) {
     StockAdjustmentModel model;
@@ -63,4 +63,4 @@ nlohmann::ordered_json StockAdjustmentModel::toMap(const QDateTime& now) const {
     return row;
 }
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

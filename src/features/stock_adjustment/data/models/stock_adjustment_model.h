@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 struct StockAdjustmentChanges;
 
@@ -47,4 +47,4 @@ struct StockAdjustmentChanges {
     std::optional<QList<StockAdjustmentItemModel>> items{};
 };
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

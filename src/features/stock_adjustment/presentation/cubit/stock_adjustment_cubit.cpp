@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <exception>
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 StockAdjustmentCubit::StockAdjustmentCubit(std::shared_ptr<StockAdjustmentDatasource> datasource, QObject* parent)
     : Cubit(StockAdjustmentInitial{}, parent), datasource_(std::move(datasource)) {}
@@ -232,4 +232,4 @@ void StockAdjustmentCubit::clearSuccessMessage() { emitChanged({.clearSuccessMes
 
 void StockAdjustmentCubit::clearErrorMessage() { emitChanged({.clearErrorMessage = true}); }
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

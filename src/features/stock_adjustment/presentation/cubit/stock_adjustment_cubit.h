@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 class StockAdjustmentDatasource;
 
@@ -54,4 +54,4 @@ private:
     std::shared_ptr<StockAdjustmentDatasource> datasource_;
 };
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

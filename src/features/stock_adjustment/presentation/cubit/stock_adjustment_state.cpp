@@ -1,6 +1,6 @@
 #include "features/stock_adjustment/presentation/cubit/stock_adjustment_state.h"
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 StockAdjustmentLoaded StockAdjustmentLoaded::copyWith(const StockAdjustmentLoadedChanges& changes) const {
     StockAdjustmentLoaded next = *this;
@@ -18,4 +18,4 @@ StockAdjustmentLoaded StockAdjustmentLoaded::copyWith(const StockAdjustmentLoade
     return next;
 }
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

@@ -7,7 +7,7 @@
 #include <optional>
 #include <variant>
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 struct StockAdjustmentLoadedChanges;
 
@@ -46,4 +46,4 @@ struct StockAdjustmentLoadedChanges {
 
 using StockAdjustmentState = std::variant<StockAdjustmentInitial, StockAdjustmentLoaded>;
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

@@ -11,7 +11,7 @@
 
 #include "features/stock_adjustment/presentation/widgets/box.h"
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 CompleteAdjustmentDialog::CompleteAdjustmentDialog(std::function<void()> onCancel, std::function<void()> onConfirm,
                                                    QWidget* parent)
@@ -54,4 +54,4 @@ void CompleteAdjustmentDialog::press(const std::function<void()>& action) {
     if (action) action();
 }
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

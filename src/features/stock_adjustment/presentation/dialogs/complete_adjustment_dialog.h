@@ -7,7 +7,7 @@
 class AppButton;
 class QAbstractButton;
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 // Asks to complete the adjustment; shows no figures. A tap outside does not close it, and
 // only the first button pressed counts.
@@ -30,4 +30,4 @@ private:
     bool pressed_ = false;
 };
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

@@ -32,7 +32,7 @@
 
 #include <exception>
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 namespace {
 
@@ -266,4 +266,4 @@ QCoro::Task<> StockAdjustmentPage::authorizeAndComplete() {
     co_await returned;
 }
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

@@ -9,7 +9,7 @@
 class HomeCubit;
 class ProductCubit;
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 class AdjustmentHeader;
 class AdjustmentTable;
@@ -67,4 +67,4 @@ private:
     bool isCompleteDialogOpen_ = false;
 };
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

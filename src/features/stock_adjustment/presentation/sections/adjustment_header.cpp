@@ -12,7 +12,7 @@
 #include <QLocale>
 #include <QVBoxLayout>
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 MetaField::MetaField(QWidget* parent) : QWidget(parent) {
     setMaximumWidth(160);
@@ -97,4 +97,4 @@ void AdjustmentHeader::render() {
     information_->setAdjustment(loaded->adjustment);
 }
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

@@ -10,7 +10,7 @@ class AppLabel;
 class PageHeader;
 class WrapLayout;
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 class StockAdjustmentCubit;
 
@@ -64,4 +64,4 @@ private:
     AdjustmentInformation* information_;
 };
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

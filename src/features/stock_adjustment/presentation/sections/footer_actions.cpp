@@ -10,7 +10,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 FooterActions::FooterActions(std::shared_ptr<StockAdjustmentCubit> cubit, std::function<void()> onComplete,
                              QWidget* parent)
@@ -86,4 +86,4 @@ void FooterActions::paintEvent(QPaintEvent*) {
         painter.fillRect(QRect(divider->mapTo(this, QPoint(0, 0)), divider->size()), c.outlineVariant);
 }
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

@@ -8,7 +8,7 @@
 class AppButton;
 class AppLabel;
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 class StockAdjustmentCubit;
 
@@ -36,4 +36,4 @@ private:
     AppButton* complete_;
 };
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

@@ -24,7 +24,7 @@
 #include "core/widgets/app_scroll_behavior.h"
 #include "features/stock_adjustment/presentation/widgets/box.h"
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 namespace {
 
@@ -334,4 +334,4 @@ void ImpactAnalysisPanel::paintEvent(QPaintEvent*) {
     painter.fillRect(QRect(x, 0, 1, height()), c.outlineVariant);
 }
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

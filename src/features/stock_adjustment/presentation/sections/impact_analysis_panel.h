@@ -13,7 +13,7 @@ class QVBoxLayout;
 class WindowSizeWatcher;
 class WrapLayout;
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 class StockAdjustmentCubit;
 class WarningBadge;
@@ -98,4 +98,4 @@ private:
     AppLabel* footer_;
 };
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

@@ -10,7 +10,7 @@
 #include <QBoxLayout>
 #include <QStackedLayout>
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 QString ProductSearchSection::searchText(const ProductRow& product) {
     return product.name() + QLatin1Char(' ') + product.sku() + QLatin1Char(' ') + product.barcode().value_or(QString());
@@ -107,4 +107,4 @@ void ProductSearchSection::resizeEvent(QResizeEvent* event) {
     }
 }
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

@@ -11,7 +11,7 @@ class AppAnimation;
 class ProductCubit;
 class QBoxLayout;
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 class ReasonDropdown;
 class StockAdjustmentCubit;
@@ -57,4 +57,4 @@ private:
     ReasonDropdown* reason_;
 };
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

@@ -6,7 +6,7 @@
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 ReasonDropdown::ReasonDropdown(std::optional<AdjustmentReason> reason, OnChanged onChanged, QWidget* parent)
     : QWidget(parent), onChanged_(std::move(onChanged)) {
@@ -47,4 +47,4 @@ void ReasonDropdown::choose(int index) {
     if (onChanged_) onChanged_(reason);
 }
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

@@ -9,7 +9,7 @@
 
 class QComboBox;
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 // "No reason" and then every reason in declaration order, in a 220 × 44 box.
 class ReasonDropdown : public QWidget {
@@ -31,4 +31,4 @@ private:
     std::optional<AdjustmentReason> reason_;
 };
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QToolTip>
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 AdjustmentQuantityField::AdjustmentQuantityField(const StockAdjustmentItemModel& item,
                                                  std::function<void(qint64)> onChanged, QWidget* parent)
@@ -145,4 +145,4 @@ void AdjustmentQuantityField::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
 }
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

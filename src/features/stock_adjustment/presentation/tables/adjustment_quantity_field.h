@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 // The signed quantity of one line. The field keeps every character typed and says at once
 // what the shared number reading refuses; on Enter or leaving, a sign alone or nothing
@@ -65,4 +65,4 @@ private:
     QString error_;
 };
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

@@ -18,7 +18,7 @@
 
 #include <cmath>
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 namespace {
 
@@ -227,4 +227,4 @@ void AdjustmentRow::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
 }
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

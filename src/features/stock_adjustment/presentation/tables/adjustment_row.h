@@ -12,7 +12,7 @@ class AppIconButton;
 class QHBoxLayout;
 class QVariantAnimation;
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 class AdjustmentQuantityField;
 class WarningBadge;
@@ -105,4 +105,4 @@ private:
     bool fromSelected_ = false;
 };
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

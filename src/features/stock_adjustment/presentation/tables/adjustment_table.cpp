@@ -16,7 +16,7 @@
 #include "core/widgets/app_scroll_behavior.h"
 #include "features/stock_adjustment/presentation/widgets/box.h"
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 namespace {
 const char* const kHeaderKeys[] = {nullptr,
@@ -157,4 +157,4 @@ void AdjustmentTable::fitHeight() {
     scroll_->setFixedHeight(height);
 }
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

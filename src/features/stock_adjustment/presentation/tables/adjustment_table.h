@@ -11,7 +11,7 @@ class AppLabel;
 class QScrollArea;
 class QVBoxLayout;
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 class AdjustmentQuantityField;
 class AdjustmentRow;
@@ -68,4 +68,4 @@ private:
     std::vector<AdjustmentRow*> rows_;
 };
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

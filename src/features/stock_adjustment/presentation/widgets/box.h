@@ -2,7 +2,7 @@
 
 #include "core/theme/app_decorations.h"
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 // A rounded box with an optional border (an invalid colour: none).
 inline BoxDecoration box(const QColor& fill, const QColor& border = {}, qreal radius = 0) {
@@ -13,4 +13,4 @@ inline BoxDecoration box(const QColor& fill, const QColor& border = {}, qreal ra
     return decoration;
 }
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

@@ -5,7 +5,7 @@
 
 #include <QVBoxLayout>
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 EmptyState::EmptyState(const QString& icon, const QString& title, const QString& subtitle, QWidget* parent)
     : QWidget(parent) {
@@ -33,4 +33,4 @@ void EmptyState::setTexts(const QString& title, const QString& subtitle) {
 
 QString EmptyState::title() const { return title_->text(); }
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

@@ -4,7 +4,7 @@
 
 class AppLabel;
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 // An icon above a title and a subtitle, centred.
 class EmptyState : public QWidget {
@@ -20,4 +20,4 @@ private:
     AppLabel* subtitle_;
 };
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

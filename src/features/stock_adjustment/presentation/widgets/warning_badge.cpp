@@ -2,7 +2,7 @@
 
 #include "core/localization/localization.h"
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 std::optional<WarningLevel> warningLevelOf(const StockAdjustmentItemModel& item) {
     if (item.isNegativeInventory()) return WarningLevel::negative;
@@ -37,4 +37,4 @@ void WarningBadge::setLevel(WarningLevel level) {
     }
 }
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

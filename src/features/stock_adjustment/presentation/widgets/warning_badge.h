@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace StockAdjustment {
+namespace stock_adjustment {
 
 // The warning a line's resulting stock raises, worst last.
 enum class WarningLevel { low, out, negative };
@@ -27,4 +27,4 @@ private:
     WarningLevel level_;
 };
 
-}  // namespace StockAdjustment
+}  // namespace stock_adjustment

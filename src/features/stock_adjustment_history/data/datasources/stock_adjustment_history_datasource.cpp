@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 namespace {
 
@@ -105,4 +105,4 @@ QFuture<ApiResult<AdjustmentList>> StockAdjustmentHistoryDatasource::getAdjustme
             [](const std::exception& e) { return ApiResult<AdjustmentList>::failure(QString::fromUtf8(e.what())); });
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -14,7 +14,7 @@ namespace SQLite {
 class Database;
 }
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 using AdjustmentList = std::vector<AdjustmentModel>;
 
@@ -35,4 +35,4 @@ private:
     std::shared_ptr<DatabaseService> database_;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

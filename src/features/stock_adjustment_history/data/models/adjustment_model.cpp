@@ -1,6 +1,6 @@
 #include "features/stock_adjustment_history/data/models/adjustment_model.h"
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 QString reasonName(const AdjustmentModel& adjustment) {
     return adjustment.reason ? name(*adjustment.reason) : adjustment.unknownReason;
@@ -10,4 +10,4 @@ QString reasonLabel(const AdjustmentModel& adjustment) {
     return adjustment.reason ? label(*adjustment.reason) : adjustment.unknownReason;
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

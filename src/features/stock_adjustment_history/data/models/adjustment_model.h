@@ -12,7 +12,7 @@
 
 #include <vector>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 // One stored adjustment with its product lines; value-equal.
 struct AdjustmentModel {
@@ -47,4 +47,4 @@ QString reasonName(const AdjustmentModel& adjustment);
 // The reason's label, an unknown one as it was stored.
 QString reasonLabel(const AdjustmentModel& adjustment);
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -2,7 +2,7 @@
 
 #include "core/localization/localization.h"
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 QString label(AdjustmentReason reason) {
     switch (reason) {
@@ -19,4 +19,4 @@ QString label(AdjustmentReason reason) {
     return {};
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -7,7 +7,7 @@
 #include <array>
 #include <optional>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 using ::AdjustmentReason;
 using ::adjustmentReasonFromName;
@@ -23,4 +23,4 @@ inline QString name(AdjustmentReason reason) { return adjustmentReasonName(reaso
 // The display label ("Inventory Count" in English), in the current language.
 QString label(AdjustmentReason reason);
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

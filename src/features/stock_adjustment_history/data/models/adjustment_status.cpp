@@ -2,7 +2,7 @@
 
 #include "core/localization/localization.h"
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 QString name(AdjustmentStatus status) {
     switch (status) {
@@ -28,4 +28,4 @@ std::optional<AdjustmentStatus> adjustmentStatusFromName(const QString& text) {
     return std::nullopt;
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 // The stored state of an adjustment; this order is the status filter's.
 enum class AdjustmentStatus { completed, draft, cancelled };
@@ -19,4 +19,4 @@ QString label(AdjustmentStatus status);
 // Exact, case-sensitive match of the stored name; none otherwise.
 std::optional<AdjustmentStatus> adjustmentStatusFromName(const QString& text);
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

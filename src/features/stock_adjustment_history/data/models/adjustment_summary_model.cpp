@@ -1,6 +1,6 @@
 #include "features/stock_adjustment_history/data/models/adjustment_summary_model.h"
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 AdjustmentSummaryModel AdjustmentSummaryModel::fromProducts(const std::vector<ProductAdjustmentModel>& products,
                                                             double inventoryValueDelta) {
@@ -14,4 +14,4 @@ AdjustmentSummaryModel AdjustmentSummaryModel::fromProducts(const std::vector<Pr
     return summary;
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 // The figures of one adjustment; value-equal.
 struct AdjustmentSummaryModel {
@@ -19,4 +19,4 @@ struct AdjustmentSummaryModel {
     bool operator==(const AdjustmentSummaryModel&) const = default;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

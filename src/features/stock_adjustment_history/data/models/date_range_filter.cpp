@@ -2,7 +2,7 @@
 
 #include "core/localization/localization.h"
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 QString label(DateRangeFilter range) {
     switch (range) {
@@ -32,4 +32,4 @@ bool includes(DateRangeFilter range, const QDateTime& createdAt, const QDateTime
     return true;
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 // The history's date filter (the sales history has its own of this name).
 enum class DateRangeFilter { today, last7Days, last30Days, allTime };
@@ -21,4 +21,4 @@ QString label(DateRangeFilter range);
 // last 7 days; a createdAt after now passes them.
 bool includes(DateRangeFilter range, const QDateTime& createdAt, const QDateTime& now);
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

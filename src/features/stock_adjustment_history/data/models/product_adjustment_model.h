@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 // One product line of a stored adjustment; value-equal.
 struct ProductAdjustmentModel {
@@ -19,4 +19,4 @@ struct ProductAdjustmentModel {
     bool operator==(const ProductAdjustmentModel&) const = default;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -2,7 +2,7 @@
 
 #include <QtGlobal>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 // A product's stock after an adjustment.
 enum class ProductStockStatus { healthy, low, outOfStock };
@@ -14,4 +14,4 @@ inline ProductStockStatus productStockStatusOf(qint64 stock) {
     return ProductStockStatus::healthy;
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

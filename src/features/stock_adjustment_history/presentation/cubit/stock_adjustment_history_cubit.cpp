@@ -2,7 +2,7 @@
 
 #include <QCoro/QCoroFuture>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 using Status = StockAdjustmentHistoryStatus;
 
@@ -72,4 +72,4 @@ void StockAdjustmentHistoryCubit::clearSelection() {
     emitIfChanged(state().copyWith({.selectedAdjustment = std::optional<AdjustmentModel>()}));
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

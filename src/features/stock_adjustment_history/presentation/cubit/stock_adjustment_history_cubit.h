@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 // The adjustment history screen's state: the loaded list, the filters and the selection.
 // Filtering happens in memory and never reloads.
@@ -36,4 +36,4 @@ private:
     std::shared_ptr<StockAdjustmentHistoryDatasource> datasource_;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -2,7 +2,7 @@
 
 #include "core/utils/search_fold.h"
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 StockAdjustmentHistoryState StockAdjustmentHistoryState::copyWith(const Changes& c) const {
     StockAdjustmentHistoryState next = *this;
@@ -53,4 +53,4 @@ FilteredAdjustments StockAdjustmentHistoryState::filteredAdjustmentsAt(const QDa
     return FilteredAdjustments(adjustments.shared(), std::move(kept));
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 enum class StockAdjustmentHistoryStatus { initial, loading, loaded, error };
 
@@ -94,4 +94,4 @@ struct StockAdjustmentHistoryState {
     bool operator==(const StockAdjustmentHistoryState&) const = default;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

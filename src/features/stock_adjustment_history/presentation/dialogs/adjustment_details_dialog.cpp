@@ -2,7 +2,7 @@
 
 #include "features/stock_adjustment_history/presentation/sections/adjustment_details_content.h"
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 AdjustmentDetailsDialog::AdjustmentDetailsDialog(const AdjustmentModel& adjustment, QWidget* parent,
                                                  AdjustmentDetailsContent::ContinueEditing onContinueEditing)
@@ -12,4 +12,4 @@ AdjustmentDetailsDialog::AdjustmentDetailsDialog(const AdjustmentModel& adjustme
     setBarrierDismissible(true);
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -4,7 +4,7 @@
 #include "features/stock_adjustment_history/data/models/adjustment_model.h"
 #include "features/stock_adjustment_history/presentation/sections/adjustment_details_content.h"
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 // The details of one adjustment as a modal dialog (narrow layouts). It shows the adjustment
 // it was given; a reload of the history does not change it.
@@ -20,4 +20,4 @@ private:
     AdjustmentModel adjustment_;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

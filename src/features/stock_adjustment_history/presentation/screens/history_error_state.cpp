@@ -7,7 +7,7 @@
 
 #include <QVBoxLayout>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 ErrorState::ErrorState(const QString& message, std::function<void()> onRetry, QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
@@ -32,4 +32,4 @@ ErrorState::ErrorState(const QString& message, std::function<void()> onRetry, QW
 
 void ErrorState::setMessage(const QString& message) { message_->setText(message); }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

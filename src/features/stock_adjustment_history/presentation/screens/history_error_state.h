@@ -7,7 +7,7 @@
 class AppButton;
 class AppLabel;
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 // A failed load: the message and a retry button, centred.
 class ErrorState : public QWidget {
@@ -24,4 +24,4 @@ private:
     AppButton* retry_;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

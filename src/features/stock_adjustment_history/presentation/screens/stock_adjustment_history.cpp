@@ -7,7 +7,7 @@
 
 #include <QVBoxLayout>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 StockAdjustmentHistory::StockAdjustmentHistory(std::shared_ptr<HomeCubit> home, QWidget* parent)
     : QWidget(parent), home_(std::move(home)) {
@@ -30,4 +30,4 @@ StockAdjustmentHistory::StockAdjustmentHistory(std::shared_ptr<HomeCubit> home, 
 
 StockAdjustmentHistory::~StockAdjustmentHistory() { cubit_->close(); }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -6,7 +6,7 @@
 
 class HomeCubit;
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 class StockAdjustmentHistoryCubit;
 class StockAdjustmentHistoryView;
@@ -28,4 +28,4 @@ private:
     StockAdjustmentHistoryView* view_;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -15,7 +15,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 using Status = StockAdjustmentHistoryStatus;
 
@@ -126,4 +126,4 @@ void StockAdjustmentHistoryView::resizeEvent(QResizeEvent* event) {
     updatePanel();
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -12,7 +12,7 @@
 class ProgressSpinner;
 class QStackedWidget;
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 class AdjustmentDetailsSection;
 class AdjustmentTableSection;
@@ -69,4 +69,4 @@ private:
     std::optional<QString> shownSelection_;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -14,7 +14,7 @@
 
 #include <QPointer>
 
-namespace AdjustmentHistory::AdjustmentDetailsContent {
+namespace stock_adjustment_history::AdjustmentDetailsContent {
 
 namespace {
 
@@ -89,4 +89,4 @@ DetailContent build(const AdjustmentModel& a, QWidget* context, ContinueEditing 
     return content;
 }
 
-}  // namespace AdjustmentHistory::AdjustmentDetailsContent
+}  // namespace stock_adjustment_history::AdjustmentDetailsContent

@@ -9,7 +9,7 @@
 
 struct DetailContent;
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 // What the details dialog and the side panel both show of one adjustment.
 namespace AdjustmentDetailsContent {
@@ -30,4 +30,4 @@ void snack(QWidget* context, const QString& message);
 
 }  // namespace AdjustmentDetailsContent
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

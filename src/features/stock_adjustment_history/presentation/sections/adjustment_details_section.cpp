@@ -2,7 +2,7 @@
 
 #include "features/stock_adjustment_history/presentation/sections/adjustment_details_content.h"
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 AdjustmentDetailsSection::AdjustmentDetailsSection(const AdjustmentModel& adjustment,
                                                    std::function<void()> clearSelection, QWidget* parent,
@@ -11,4 +11,4 @@ AdjustmentDetailsSection::AdjustmentDetailsSection(const AdjustmentModel& adjust
                          std::move(clearSelection), QString(), parent),
       adjustment_(adjustment) {}
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 // The details of one adjustment as a side panel beside the table (wide layouts); closing
 // it clears the selection.
@@ -23,4 +23,4 @@ private:
     AdjustmentModel adjustment_;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

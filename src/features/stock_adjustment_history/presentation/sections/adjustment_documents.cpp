@@ -6,7 +6,7 @@
 #include "core/localization/localization.h"
 #include "core/localization/user_names.h"
 
-namespace AdjustmentHistory::AdjustmentDocuments {
+namespace stock_adjustment_history::AdjustmentDocuments {
 
 namespace {
 
@@ -69,4 +69,4 @@ ExportSheet historySheet(const std::vector<const AdjustmentModel*>& adjustments)
     return sheet;
 }
 
-}  // namespace AdjustmentHistory::AdjustmentDocuments
+}  // namespace stock_adjustment_history::AdjustmentDocuments

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace AdjustmentHistory::AdjustmentDocuments {
+namespace stock_adjustment_history::AdjustmentDocuments {
 
 // One adjustment on paper: its header, reason, lines and totals.
 PrintableReport printable(const AdjustmentModel& adjustment);
@@ -17,4 +17,4 @@ QString fileName(const AdjustmentModel& adjustment);
 // the adjustment's value change (on its first line only, so that a sum stays right).
 ExportSheet historySheet(const std::vector<const AdjustmentModel*>& adjustments);
 
-}  // namespace AdjustmentHistory::AdjustmentDocuments
+}  // namespace stock_adjustment_history::AdjustmentDocuments

@@ -7,7 +7,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 namespace {
 
@@ -59,11 +59,11 @@ AdjustmentProductRow::AdjustmentProductRow(const ProductAdjustmentModel& line, Q
     newStock_ = text(formatWhole(line.newStock()), body.withWeight(600), this, Qt::AlignTrailing);
     after->addWidget(newStock_);
     status_ =
-        text(AdjustmentHistory::stockStatusLabel(line.stockStatus()),
+        text(stock_adjustment_history::stockStatusLabel(line.stockStatus()),
              AppTextStyles::caption().withSize(10).withWeight(700).withLetterSpacing(0.6), this, Qt::AlignTrailing);
     status_->setColor(stockStatusColor(line.stockStatus()));
     after->addWidget(status_);
     after->addStretch(1);
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

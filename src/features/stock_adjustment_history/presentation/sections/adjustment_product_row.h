@@ -6,7 +6,7 @@
 
 class AppLabel;
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 // One line of an adjustment: the product, the change with the stock before, and the new
 // stock with its status.
@@ -25,4 +25,4 @@ private:
     AppLabel* status_;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

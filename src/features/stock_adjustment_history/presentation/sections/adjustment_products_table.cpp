@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 namespace {
 
@@ -142,4 +142,4 @@ void AdjustmentProductsTable::rebuildRows() {
     }
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -10,7 +10,7 @@
 class AppLabel;
 class QVBoxLayout;
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 class AdjustmentProductRow;
 
@@ -43,4 +43,4 @@ private:
     AppLabel* toggleLabel_ = nullptr;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

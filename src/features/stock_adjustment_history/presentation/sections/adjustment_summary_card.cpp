@@ -13,7 +13,7 @@
 
 #include <cmath>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 namespace {
 
@@ -67,4 +67,4 @@ QStringList AdjustmentSummaryCard::values() const {
     return texts;
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -6,7 +6,7 @@
 
 class DesktopDetailFieldRow;
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 // The figures of one adjustment as label and value rows.
 class AdjustmentSummaryCard : public QWidget {
@@ -22,4 +22,4 @@ private:
     QList<DesktopDetailFieldRow*> rows_;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

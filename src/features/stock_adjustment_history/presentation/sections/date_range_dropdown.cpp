@@ -2,7 +2,7 @@
 
 #include <QAbstractItemView>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 DateRangeDropdown::DateRangeDropdown(DateRangeFilter value, std::function<void(DateRangeFilter)> onChanged,
                                      QWidget* parent)
@@ -30,4 +30,4 @@ void DateRangeDropdown::choose(int index) {
     if (onChanged_) onChanged_(picked);
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

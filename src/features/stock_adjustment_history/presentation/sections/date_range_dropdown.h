@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 // The four date ranges in a box like the filter drop-downs.
 class DateRangeDropdown : public QComboBox {
@@ -23,4 +23,4 @@ private:
     std::function<void(DateRangeFilter)> onChanged_;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

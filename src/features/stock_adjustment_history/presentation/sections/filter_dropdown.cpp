@@ -2,7 +2,7 @@
 
 #include <QAbstractItemView>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 FilterDropdownBase::FilterDropdownBase(QWidget* parent) : QComboBox(parent) {
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
@@ -34,4 +34,4 @@ void FilterDropdownBase::setEntries(const QString& allText, const QStringList& l
     filling_ = false;
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

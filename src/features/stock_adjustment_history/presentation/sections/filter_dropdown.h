@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 // The untyped part of the history's filter drop-down: a dense combo box in a rounded,
 // bordered box whose first entry is "all" (no value). Core's FilterDropdown is a different
@@ -86,4 +86,4 @@ private:
     std::function<void(std::optional<T>)> onChanged_;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <set>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 namespace {
 
@@ -119,4 +119,4 @@ void FiltersSection::render() {
     creators_->setValue(state.selectedEmployee);
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

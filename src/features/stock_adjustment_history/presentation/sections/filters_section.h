@@ -9,7 +9,7 @@
 class CustomTextField;
 class QPushButton;
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 class DateRangeDropdown;
 
@@ -42,4 +42,4 @@ private:
     SharedAdjustmentList creatorsSource_;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 HistoryHeader::HistoryHeader(std::shared_ptr<StockAdjustmentHistoryCubit> cubit, std::function<void()> onCreate,
                              QWidget* parent)
@@ -56,4 +56,4 @@ QCoro::Task<> HistoryHeader::exportHistory(Documents::TableFormat format) {
     co_await exporting;
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

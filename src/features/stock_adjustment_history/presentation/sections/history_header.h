@@ -12,7 +12,7 @@ class AppButton;
 class PageHeader;
 class QMenu;
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 class StockAdjustmentHistoryCubit;
 
@@ -42,4 +42,4 @@ private:
     QMenu* exportMenu_;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

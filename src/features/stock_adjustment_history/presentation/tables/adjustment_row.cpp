@@ -14,7 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 namespace {
 
@@ -120,4 +120,4 @@ void AdjustmentRow::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

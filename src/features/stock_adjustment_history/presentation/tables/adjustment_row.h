@@ -8,7 +8,7 @@
 
 class AppLabel;
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 class ReasonTag;
 class StatusChip;
@@ -53,4 +53,4 @@ private:
     StatusChip* status_;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -6,7 +6,7 @@
 
 #include <QVBoxLayout>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 AdjustmentTableSection::AdjustmentTableSection(std::shared_ptr<StockAdjustmentHistoryCubit> cubit, QWidget* parent)
     : QWidget(parent), cubit_(std::move(cubit)) {
@@ -39,4 +39,4 @@ void AdjustmentTableSection::render() {
     pagination_->setTotal(static_cast<int>(shown_.size()));
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 class HistoryTable;
 class PaginationWidget;
@@ -32,4 +32,4 @@ private:
     bool rendered_ = false;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

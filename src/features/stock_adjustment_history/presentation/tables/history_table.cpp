@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 namespace {
 
@@ -186,4 +186,4 @@ void HistoryTable::setEmptyText(const QString& text) { emptyText_->setText(text)
 
 QString HistoryTable::emptyText() const { return emptyText_->text(); }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

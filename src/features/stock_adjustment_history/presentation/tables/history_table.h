@@ -13,7 +13,7 @@ class AppLabel;
 class QScrollArea;
 class QStackedWidget;
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 class AdjustmentRow;
 class HistoryTableHeader;
@@ -80,4 +80,4 @@ private:
     HistoryRowsView* rowsView_;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -6,7 +6,7 @@
 
 #include <QHBoxLayout>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 HistoryTableHeader::HistoryTableHeader(QWidget* parent)
     : DecoratedBox(
@@ -42,4 +42,4 @@ QStringList HistoryTableHeader::headings() const {
     return texts;
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -7,7 +7,7 @@
 class AppLabel;
 class QBoxLayout;
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 // The flex factors of the eight columns, shared by the heading and the rows.
 inline constexpr std::array<int, 8> kHistoryColumnFlex{3, 3, 3, 2, 2, 3, 3, 2};
@@ -25,4 +25,4 @@ private:
     std::array<AppLabel*, 8> labels_{};
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

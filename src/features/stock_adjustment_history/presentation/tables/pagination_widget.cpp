@@ -10,7 +10,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 namespace {
 
@@ -87,4 +87,4 @@ void PaginationWidget::refresh() {
     pageNumber_->setText(formatWhole(currentPage_));
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

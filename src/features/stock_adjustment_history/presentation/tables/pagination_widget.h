@@ -5,7 +5,7 @@
 class AppLabel;
 class QAbstractButton;
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 // The footer under the table: "showing start to end of total" and the page controls. The
 // table lists every filtered adjustment in one scrolling list, so this stays on page 1 of
@@ -36,4 +36,4 @@ private:
     QAbstractButton* next_;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -6,7 +6,7 @@
 
 #include <QHBoxLayout>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 ReasonTag::ReasonTag(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
@@ -29,4 +29,4 @@ void ReasonTag::setReason(const AdjustmentModel& adjustment) {
     label_->setColor(reasonColor(look));
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

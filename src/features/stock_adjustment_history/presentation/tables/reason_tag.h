@@ -7,7 +7,7 @@
 class AppLabel;
 class MaterialIconView;
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 // A reason's fixed icon and colour beside its label; a reason this build does not know
 // shows its stored text with the icon and colour of "other".
@@ -25,4 +25,4 @@ private:
     AppLabel* label_;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

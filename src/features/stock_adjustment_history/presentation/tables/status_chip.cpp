@@ -6,7 +6,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 StatusChip::StatusChip(AdjustmentStatus status, bool compact, QWidget* parent)
     : QWidget(parent), status_(status), compact_(compact) {
@@ -51,4 +51,4 @@ void StatusChip::paintEvent(QPaintEvent*) {
     painter.drawText(box, Qt::AlignCenter, text());
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

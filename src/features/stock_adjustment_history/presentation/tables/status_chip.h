@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 // A fully rounded pill with the status label in capitals, in fixed colours; the compact
 // form is smaller for table rows. (Core has a StatusChip of its own for stock kinds.)
@@ -31,4 +31,4 @@ private:
     bool compact_;
 };
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 namespace {
 QLocale currentLocale() { return displayLocale(); }
@@ -81,4 +81,4 @@ QColor stockStatusColor(ProductStockStatus status) {
     return {};
 }
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

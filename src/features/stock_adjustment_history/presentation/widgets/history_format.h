@@ -8,7 +8,7 @@
 #include <QDateTime>
 #include <QString>
 
-namespace AdjustmentHistory {
+namespace stock_adjustment_history {
 
 // "14 Dec, 10:05" in the current language.
 QString formatAdjustmentTime(const QDateTime& time);
@@ -34,4 +34,4 @@ StatusColors statusColors(AdjustmentStatus status);
 QString stockStatusLabel(ProductStockStatus status);
 QColor stockStatusColor(ProductStockStatus status);
 
-}  // namespace AdjustmentHistory
+}  // namespace stock_adjustment_history

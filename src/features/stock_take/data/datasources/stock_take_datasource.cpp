@@ -117,11 +117,11 @@ StockTake readTake(SQLite::Database& db, const std::string& id) {
 // left by adding and subtracting stored reals.
 constexpr double kWholeTolerance = 1e-6;
 
-StockAdjustment::StockAdjustmentModel adjustmentOf(const StockTake& take, const QString& postedBy) {
-    auto adjustment = StockAdjustment::StockAdjustmentModel::draft();
+stock_adjustment::StockAdjustmentModel adjustmentOf(const StockTake& take, const QString& postedBy) {
+    auto adjustment = stock_adjustment::StockAdjustmentModel::draft();
     adjustment.createdBy = postedBy.isEmpty() ? QStringLiteral("Admin") : postedBy;
-    adjustment.status = StockAdjustment::AdjustmentStatus::completed;
-    adjustment.reason = StockAdjustment::AdjustmentReason::stockCount;
+    adjustment.status = stock_adjustment::AdjustmentStatus::completed;
+    adjustment.reason = stock_adjustment::AdjustmentReason::stockCount;
     for (const StockTakeLine& line : take.lines) {
         if (!line.isCounted()) continue;
         const double variance = line.variance();
@@ -129,7 +129,7 @@ StockAdjustment::StockAdjustmentModel adjustmentOf(const StockTake& take, const 
         if (std::fabs(variance - whole) > kWholeTolerance)
             throw std::runtime_error(StockTakeDatasource::kNotWholeUnits);
         if (whole == 0) continue;
-        StockAdjustment::StockAdjustmentItemModel item;
+        stock_adjustment::StockAdjustmentItemModel item;
         item.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         item.productId = line.productId;
         item.productName = line.name;
@@ -303,7 +303,7 @@ QFuture<ApiResult<QString>> StockTakeDatasource::post(QString id, QString posted
             close.bind(3, take);
             if (close.exec() != 1) throw std::runtime_error(kAlreadyPosted);
             if (!adjustment.items.isEmpty())
-                StockAdjustment::writeCompletedAdjustment(db, adjustment, allowNegativeStock, till);
+                stock_adjustment::writeCompletedAdjustment(db, adjustment, allowNegativeStock, till);
             till.commit(transaction);
             if (read.blind) publishBlindProducts(db);
             return adjustment.items.isEmpty() ? QString() : adjustment.id;
