@@ -35,7 +35,7 @@
 #include <stdexcept>
 #include <string>
 
-using namespace SalesHistory;
+using namespace sale_history;
 
 namespace {
 

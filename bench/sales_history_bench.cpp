@@ -52,7 +52,7 @@
 #include <string>
 #include <vector>
 
-using namespace SalesHistory;
+using namespace sale_history;
 
 namespace {
 

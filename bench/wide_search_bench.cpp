@@ -38,7 +38,7 @@
 #include <vector>
 
 using namespace reports;
-using SalesQuery = SalesHistory::SalesPageQuery;
+using SalesQuery = sale_history::SalesPageQuery;
 
 namespace {
 

@@ -35,7 +35,7 @@ void registerDestinations() {
         case 3: return new SupplierScreen;
         case 4: return new StockEntryScreen(home);
         case 5: return new pos::PosScreen(home);
-        case 6: return new SalesHistory::SalesHistoryScreen(home);
+        case 6: return new sale_history::SalesHistoryScreen(home);
         case 7: return new stock_adjustment::StockAdjustmentPage(home);
         case 8: return new stock_adjustment_history::StockAdjustmentHistory(home);
         case 9: return new reports::ReportsScreen();

@@ -249,7 +249,7 @@ QCoro::Task<> setupServiceLocator() {
     sl.registerLazySingleton<SaleHistoryDatasource>(
         [] { return std::make_shared<SaleHistoryDatasource>(serviceLocator().get<DatabaseService>()); });
     SaleRefundRequests::setOpener([](QWidget* parent, QString saleId) {
-        return SalesHistory::refundFromCounter(parent, serviceLocator().get<SaleHistoryDatasource>(),
+        return sale_history::refundFromCounter(parent, serviceLocator().get<SaleHistoryDatasource>(),
                                                std::move(saleId));
     });
 

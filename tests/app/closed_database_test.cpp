@@ -75,10 +75,10 @@ TEST(ClosedDatabase, EveryPageAndTheSaleShowTheirErrorState) {
                                     : std::nullopt;
                      }});
 
-    auto history = std::make_shared<SalesHistory::SalesHistoryCubit>(std::make_shared<SaleHistoryDatasource>(database));
+    auto history = std::make_shared<sale_history::SalesHistoryCubit>(std::make_shared<SaleHistoryDatasource>(database));
     pages.push_back({"sales history", history, [history] { history->loadSales(); },
                      [history] {
-                         return failureText<SalesHistory::SalesHistoryState, SalesHistory::SalesHistoryError>(
+                         return failureText<sale_history::SalesHistoryState, sale_history::SalesHistoryError>(
                              history->state());
                      }});
 

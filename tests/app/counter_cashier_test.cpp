@@ -79,13 +79,13 @@ TEST_F(CounterCashierTest, TheCounterAndTheHistoryPrintOneReceiptNamingTheCashie
         const QString atCounter =
             printed(dir.filePath(QStringLiteral("counter.pdf")), [&] { screen->_printReceipt(); });
 
-        SalesHistory::SalesPageQuery query;
+        sale_history::SalesPageQuery query;
         query.searchQuery = saleId;
         const auto page = TestEnv::wait(SaleHistoryDatasource(database.shared()).getSalesPage(query, false));
         ASSERT_TRUE(page.isSuccess());
         ASSERT_EQ(page.data().sales.size(), 1);
         const QString fromHistory = printed(dir.filePath(QStringLiteral("history.pdf")), [&] {
-            SalesHistory::printSaleReceipt(window.get(), page.data().sales.first());
+            sale_history::printSaleReceipt(window.get(), page.data().sales.first());
         });
 
         EXPECT_TRUE(atCounter.contains(trKey("receipt.cashier"))) << atCounter.toStdString();

@@ -224,17 +224,17 @@ TEST_F(FiguresAgree, EveryPageShowsTheFiguresOfTheCompletedSales) {
     EXPECT_NEAR(insight.state().insight.salesAmount, today.revenue, kCents);
 
     // Sales history: its date filters' figures, with refunded and cancelled counted apart.
-    SalesHistory::SalesHistoryCubit history(std::make_shared<SaleHistoryDatasource>(db.shared()), [] { return kNow; });
+    sale_history::SalesHistoryCubit history(std::make_shared<SaleHistoryDatasource>(db.shared()), [] { return kNow; });
     TestEnv::wait(history.loadSales());
-    const std::pair<SalesHistory::DateRangeFilter, Period> historyPeriods[] = {
-        {SalesHistory::DateRangeFilter::today, Period::today},
-        {SalesHistory::DateRangeFilter::yesterday, Period::yesterday},
-        {SalesHistory::DateRangeFilter::last7Days, Period::last7Days},
-        {SalesHistory::DateRangeFilter::thisMonth, Period::thisMonth},
+    const std::pair<sale_history::DateRangeFilter, Period> historyPeriods[] = {
+        {sale_history::DateRangeFilter::today, Period::today},
+        {sale_history::DateRangeFilter::yesterday, Period::yesterday},
+        {sale_history::DateRangeFilter::last7Days, Period::last7Days},
+        {sale_history::DateRangeFilter::thisMonth, Period::thisMonth},
     };
     for (const auto& [filter, period] : historyPeriods) {
         TestEnv::wait(history.setDateRangeFilter(filter));
-        const auto* loaded = std::get_if<SalesHistory::SalesHistoryLoaded>(&history.state());
+        const auto* loaded = std::get_if<sale_history::SalesHistoryLoaded>(&history.state());
         ASSERT_NE(loaded, nullptr);
         const Figures want = expected(period);
         SCOPED_TRACE(int(period));

@@ -134,7 +134,7 @@ QString reportsText(const std::shared_ptr<DatabaseService>& service, const Repor
 }
 
 QString historyText(const std::shared_ptr<DatabaseService>& service, const ReportFilterState& f) {
-    SalesHistory::SalesPageQuery query;
+    sale_history::SalesPageQuery query;
     query.searchQuery = f.searchQuery;
     query.from = f.dateRange.startIso();
     query.to = f.dateRange.endIso();
@@ -145,8 +145,8 @@ QString historyText(const std::shared_ptr<DatabaseService>& service, const Repor
         query.page = page;
         const auto result = TestEnv::wait(SaleHistoryDatasource(service).getSalesPage(query, true));
         if (!result.isSuccess()) return QStringLiteral("failed: ") + result.error().message;
-        const SalesHistory::SalesPageModel& model = result.data();
-        const SalesHistory::SalesSummaryModel& s = model.summary;
+        const sale_history::SalesPageModel& model = result.data();
+        const sale_history::SalesSummaryModel& s = model.summary;
         out << QStringLiteral("history: %1 sales, revenue %2, %3 orders, %4 items, %5 units, average %6, "
                               "%7 refunded, %8 cancelled, %9 in all")
                    .arg(model.totalSales)

@@ -432,16 +432,16 @@ TEST_F(TillEvents, TheTillsNumbersAreWhatTheHistoryReceiptsListsAndExportsShow) 
               QStringLiteral("T2-000001"));
 
     SaleHistoryDatasource history(a.shared());
-    const auto page = done(history.getSalesPage(SalesHistory::SalesPageQuery{}, false));
+    const auto page = done(history.getSalesPage(sale_history::SalesPageQuery{}, false));
     ASSERT_EQ(page.sales.size(), 2);
     const SaleModel& sale = page.sales.front();
     const SaleModel& old = page.sales.back();
     EXPECT_EQ(sale.number, QStringLiteral("T2-000001"));
     EXPECT_EQ(old.number, QString());
-    EXPECT_EQ(SalesHistory::SalesExport::saleRow(sale, QStringLiteral("EGP")).front(), QStringLiteral("T2-000001"));
-    EXPECT_EQ(SalesHistory::SalesExport::printRow(sale).front(), QStringLiteral("T2-000001"));
-    EXPECT_EQ(SalesHistory::SalesExport::saleRow(old, QStringLiteral("EGP")).front(), QStringLiteral("OLDSALE"));
-    EXPECT_EQ(SalesHistory::SalesExport::printRow(old).front(), QStringLiteral("OLDSALE"));
+    EXPECT_EQ(sale_history::SalesExport::saleRow(sale, QStringLiteral("EGP")).front(), QStringLiteral("T2-000001"));
+    EXPECT_EQ(sale_history::SalesExport::printRow(sale).front(), QStringLiteral("T2-000001"));
+    EXPECT_EQ(sale_history::SalesExport::saleRow(old, QStringLiteral("EGP")).front(), QStringLiteral("OLDSALE"));
+    EXPECT_EQ(sale_history::SalesExport::printRow(old).front(), QStringLiteral("OLDSALE"));
     pos::ReceiptSale receipt;
     receipt.id = sale.saleId;
     receipt.number = sale.number;

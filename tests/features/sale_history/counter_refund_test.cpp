@@ -25,7 +25,7 @@ protected:
         lock.install();
         auto history = std::make_shared<SaleHistoryDatasource>(database.shared());
         SaleRefundRequests::setOpener([history](QWidget* parent, QString saleId) {
-            return SalesHistory::refundFromCounter(parent, history, std::move(saleId));
+            return sale_history::refundFromCounter(parent, history, std::move(saleId));
         });
     }
     void TearDown() override {
@@ -40,11 +40,11 @@ protected:
         QTest::keyClick(screen->searchBar()->field(), key);
         TestEnv::flushEvents();
     }
-    static SalesHistory::SaleRefundDialog* refundDialog() {
-        SalesHistory::SaleRefundDialog* found = nullptr;
+    static sale_history::SaleRefundDialog* refundDialog() {
+        sale_history::SaleRefundDialog* found = nullptr;
         TestEnv::waitUntil([&] {
             for (QWidget* top : QApplication::topLevelWidgets())
-                for (auto* d : top->findChildren<SalesHistory::SaleRefundDialog*>())
+                for (auto* d : top->findChildren<sale_history::SaleRefundDialog*>())
                     if (d->isVisible()) found = d;
             return found != nullptr;
         });
@@ -80,7 +80,7 @@ TEST_F(CounterRefundTest, F9RefundsALineOfTheLastSale) {
     EXPECT_EQ(database.scalar("SELECT current_stock FROM products WHERE id = 'j'"), "47.0");
 
     pressInSearch(Qt::Key_F9);
-    SalesHistory::SaleRefundDialog* refund = refundDialog();
+    sale_history::SaleRefundDialog* refund = refundDialog();
     ASSERT_TRUE(refund);
     ASSERT_EQ(refund->quantityBoxes().size(), 1);
     refund->quantityBoxes().first()->setValue(1);

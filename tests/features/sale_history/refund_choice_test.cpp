@@ -28,7 +28,7 @@
 #include <QSpinBox>
 #include <QTest>
 
-using namespace SalesHistory;
+using namespace sale_history;
 
 namespace {
 

@@ -10,7 +10,7 @@ TEST(SaleDates, FollowTheSettings) {
     const ScopedSettings settings;
     for (const DateSettingsCase& c : kDateSettingsCases) {
         settings.dates(c.dateFormat, c.timeFormat);
-        EXPECT_EQ(SalesHistory::formatSaleDate(dateSettingsEvening()), QString::fromLatin1(c.dateTime)) << c.dateFormat;
+        EXPECT_EQ(sale_history::formatSaleDate(dateSettingsEvening()), QString::fromLatin1(c.dateTime)) << c.dateFormat;
     }
 }
 

@@ -17,7 +17,7 @@
 #include <QClipboard>
 #include <QScrollBar>
 
-using namespace SalesHistory;
+using namespace sale_history;
 
 namespace {
 

@@ -7,8 +7,8 @@ namespace {
 class SaleHistoryData : public SalesFixture {
 protected:
     // The first page of every sale, newest first, with its count.
-    ApiResult<SalesHistory::SalesPageModel> page() {
-        return TestEnv::wait(datasource->getSalesPage(SalesHistory::SalesPageQuery{}, true));
+    ApiResult<sale_history::SalesPageModel> page() {
+        return TestEnv::wait(datasource->getSalesPage(sale_history::SalesPageQuery{}, true));
     }
     ApiResult<QList<SaleModel>> load() {
         auto result = page();
@@ -91,7 +91,7 @@ TEST_F(SaleHistoryData, AnUnreadableRowFailsItsPageWithItsText) {
 TEST_F(SaleHistoryData, FiguresAfterThePageStopWhenAskedTo) {
     addSale("s1", "2026-03-01 12:30:00", 5);
     addSale("s2", "2026-03-02 12:30:00", 7);
-    SalesHistory::SalesPageQuery query;
+    sale_history::SalesPageQuery query;
     query.searchQuery = QStringLiteral("s");
     auto stop = std::make_shared<std::atomic<bool>>(false);
     const auto figures = TestEnv::wait(datasource->getSalesFigures(query, stop));

@@ -21,7 +21,7 @@
 
 #include <set>
 
-using namespace SalesHistory;
+using namespace sale_history;
 
 namespace {
 

@@ -85,7 +85,7 @@ protected:
     }
     // The sale as the history reads it.
     SaleModel readSale(const QString& id) {
-        const auto page = TestEnv::wait(datasource->getSalesPage(SalesHistory::SalesPageQuery{}, false));
+        const auto page = TestEnv::wait(datasource->getSalesPage(sale_history::SalesPageQuery{}, false));
         EXPECT_TRUE(page.isSuccess());
         for (const SaleModel& sale : page.data().sales)
             if (sale.saleId == id) return sale;
@@ -146,7 +146,7 @@ TEST_F(SaleRefunds, PutsEveryLineBackOnStockAndTheKeptTotalsFollow) {
     EXPECT_EQ(db.scalar("SELECT orders || ' ' || units FROM sales_day_totals WHERE status = 'refunded'"), "1 4.0");
 
     // The history reads it back as refunded.
-    SalesHistory::SalesPageQuery query;
+    sale_history::SalesPageQuery query;
     const auto page = TestEnv::wait(datasource->getSalesPage(query, true));
     ASSERT_TRUE(page.isSuccess());
     int refundedRows = 0;
@@ -263,7 +263,7 @@ TEST_F(SaleRefunds, APartRefundGivesBackThoseUnitsAndTheRestStaysSold) {
     }
 
     // The history reads what stays sold and what was given back.
-    SalesHistory::SalesPageQuery query;
+    sale_history::SalesPageQuery query;
     const auto page = TestEnv::wait(datasource->getSalesPage(query, true));
     ASSERT_TRUE(page.isSuccess()) << page.error().message.toStdString();
     const SaleModel* read = nullptr;

@@ -8,7 +8,7 @@
 
 namespace {
 
-using namespace SalesHistory;
+using namespace sale_history;
 using Reading = SaleHistoryDatasource::SearchReading;
 
 class SaleSearchFold : public SalesFixture {

@@ -29,7 +29,7 @@
 #include <algorithm>
 #include <iterator>
 
-using namespace SalesHistory;
+using namespace sale_history;
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <SQLiteCpp/Database.h>
 
-using namespace SalesHistory;
+using namespace sale_history;
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-using namespace SalesHistory;
+using namespace sale_history;
 
 SalesPageFixture::SalesPageFixture() {
     auto& sl = serviceLocator();
@@ -50,7 +50,7 @@ SalesHistoryScreen* SalesPageFixture::openPage(int bodyWidth, std::shared_ptr<Ho
     // Focus goes only to an active window.
     QApplication::setActiveWindow(window.get());
     TestEnv::waitUntil([this] {
-        const SalesHistory::SalesHistoryState& state = screen->cubit()->state();
+        const sale_history::SalesHistoryState& state = screen->cubit()->state();
         return !std::holds_alternative<SalesHistoryLoading>(state) &&
                !std::holds_alternative<SalesHistoryInitial>(state);
     });

@@ -17,7 +17,7 @@
 
 class HomeCubit;
 
-namespace SalesHistory {
+namespace sale_history {
 class SaleLoadedBody;
 }
 
@@ -31,8 +31,8 @@ protected:
     // n sales in the current month, an hour apart from its first midnight; sale i totals i.
     void seedThisMonth(int n);
     // Opens the page in a shown window whose page body is bodyWidth wide, and waits for the load.
-    SalesHistory::SalesHistoryScreen* openPage(int bodyWidth = 1300, std::shared_ptr<HomeCubit> home = {});
-    SalesHistory::SaleLoadedBody* loadedBody() const;
+    sale_history::SalesHistoryScreen* openPage(int bodyWidth = 1300, std::shared_ptr<HomeCubit> home = {});
+    sale_history::SaleLoadedBody* loadedBody() const;
     // Waits until the page has the database's answer to its latest change, and shows it.
     void waitForPage();
     // Searches, and waits until the search's page is shown with its figures still held back:
@@ -48,7 +48,7 @@ protected:
     static constexpr const char* kAdminPassword = TestAdminLock::kPassword;
     TestAdminLock adminLock;
     std::unique_ptr<QWidget> window;
-    SalesHistory::SalesHistoryScreen* screen = nullptr;
+    sale_history::SalesHistoryScreen* screen = nullptr;
 
 private:
     QSemaphore figuresGate_;

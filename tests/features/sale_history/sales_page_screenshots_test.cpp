@@ -30,7 +30,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 
-using namespace SalesHistory;
+using namespace sale_history;
 
 namespace {
 

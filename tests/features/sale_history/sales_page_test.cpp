@@ -68,7 +68,7 @@
 #include <algorithm>
 #include <iterator>
 
-using namespace SalesHistory;
+using namespace sale_history;
 
 namespace {
 
@@ -272,12 +272,12 @@ TEST_F(SalesPage, ExportAsksForThePasswordFirst) {
         ++asked;
         return std::optional<QString>(out.filePath("sales.csv"));
     });
-    auto refused = screen->header()->exportSales(SalesHistory::SalesExportFormat::csv);
+    auto refused = screen->header()->exportSales(sale_history::SalesExportFormat::csv);
     ASSERT_TRUE(answerAdminPassword(false));
     TestEnv::flushEvents();
     EXPECT_EQ(asked, 0);
     EXPECT_FALSE(QFileInfo::exists(out.filePath("sales.csv")));
-    auto given = screen->header()->exportSales(SalesHistory::SalesExportFormat::csv);
+    auto given = screen->header()->exportSales(sale_history::SalesExportFormat::csv);
     ASSERT_TRUE(answerAdminPassword(true));
     TestEnv::waitUntil([&] { return QFileInfo::exists(out.filePath("sales.csv")); });
     EXPECT_EQ(asked, 1);

@@ -17,7 +17,7 @@
 
 #include <cmath>
 
-using namespace SalesHistory;
+using namespace sale_history;
 
 namespace {
 

@@ -284,7 +284,7 @@ TEST(SmallScreenWindow, Checks) {
              return new labels::LabelDialog({{productId, 1}}, window);
          }},
         {"shift", [&] { return new shifts::ShiftPanelDialog(sl.get<shifts::ShiftDatasource>(), {}, window); }},
-        {"refund", [&] { return new SalesHistory::SaleRefundDialog(sale, window); }},
+        {"refund", [&] { return new sale_history::SaleRefundDialog(sale, window); }},
         {"restore", [&] { return new AppConfirmDialog(restore, window); }},
     };
     AppTheme::apply(false, false);

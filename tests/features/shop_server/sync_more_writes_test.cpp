@@ -26,7 +26,7 @@ namespace {
 
 // The reasons the till's sale details show: "number:reason/credit note+…" by sale number.
 std::string refundReasonsShown(Till& till) {
-    const SalesHistory::SalesPageQuery query;
+    const sale_history::SalesPageQuery query;
     const auto page = TestEnv::wait(SaleHistoryDatasource(till.shared()).getSalesPage(query, false));
     if (!page.isSuccess()) return "failed: " + page.error().message.toStdString();
     QStringList shown;

@@ -471,26 +471,26 @@ QString TillAtWork::sell(const QStringList& names) {
 void TillAtWork::refund(const QString& saleId, const QString& reason) {
     say(QStringLiteral("sales history: refund ") + saleId);
     open(HomeDestination::salesHistory);
-    SalesHistory::SaleLoadedBody* body = nullptr;
-    SalesHistory::SaleRow* row = nullptr;
+    sale_history::SaleLoadedBody* body = nullptr;
+    sale_history::SaleRow* row = nullptr;
     EXPECT_TRUE(TestEnv::waitUntil([&] {
-        auto* screen = window_->findChild<SalesHistory::SalesHistoryScreen*>();
-        body = screen ? qobject_cast<SalesHistory::SaleLoadedBody*>(screen->body()) : nullptr;
+        auto* screen = window_->findChild<sale_history::SalesHistoryScreen*>();
+        body = screen ? qobject_cast<sale_history::SaleLoadedBody*>(screen->body()) : nullptr;
         row = nullptr;
         if (body)
-            for (SalesHistory::SaleRow* shown : body->table()->rows())
+            for (sale_history::SaleRow* shown : body->table()->rows())
                 if (shown->saleId() == saleId) row = shown;
         return row != nullptr;
     })) << "the sales history lists no sale "
         << saleId.toStdString();
     if (!row) return;
     click(row);
-    SalesHistory::SaleDetailsPanel* panel = nullptr;
+    sale_history::SaleDetailsPanel* panel = nullptr;
     EXPECT_TRUE(TestEnv::waitUntil([&] { return (panel = body->panel()) != nullptr && panel->saleId() == saleId; }));
     if (!panel) return;
     EXPECT_TRUE(panel->refundButton()->isEnabled());
     click(panel->refundButton());
-    auto* dialog = waitForShown<SalesHistory::SaleRefundDialog>();
+    auto* dialog = waitForShown<sale_history::SaleRefundDialog>();
     EXPECT_NE(dialog, nullptr);
     if (!dialog) return;
     click(dialog->everythingButton());

@@ -20,7 +20,7 @@
 
 #include <SQLiteCpp/Statement.h>
 
-using namespace SalesHistory;
+using namespace sale_history;
 
 namespace {
 

@@ -26,10 +26,10 @@ public:
     // the later stored first. With withSummary also the count and figures of every kept
     // sale (otherwise they are zero). A sale without lines is never kept. An unreadable row
     // on the page fails the call with its error's text.
-    QFuture<ApiResult<SalesHistory::SalesPageModel>> getSalesPage(SalesHistory::SalesPageQuery query, bool withSummary);
+    QFuture<ApiResult<sale_history::SalesPageModel>> getSalesPage(sale_history::SalesPageQuery query, bool withSummary);
     // Only the count and figures getSalesPage would give with its summary (no sales). Once
     // `stop` is set, a reading under way ends and the call fails.
-    QFuture<ApiResult<SalesHistory::SalesPageModel>> getSalesFigures(SalesHistory::SalesPageQuery query,
+    QFuture<ApiResult<sale_history::SalesPageModel>> getSalesFigures(sale_history::SalesPageQuery query,
                                                                      std::shared_ptr<const std::atomic<bool>> stop);
 
     // The tills whose sales or shifts the file holds, this one first; and a till's latest
@@ -57,7 +57,7 @@ public:
     // The next sales of an export: those the query's filters keep (its page, size and order
     // aside), newest first, after `after`, at most `size`, with their lines. Reading on
     // from each batch's last position goes through the whole selection without holding it.
-    QFuture<ApiResult<ExportBatch>> getExportBatch(SalesHistory::SalesPageQuery query,
+    QFuture<ApiResult<ExportBatch>> getExportBatch(sale_history::SalesPageQuery query,
                                                    std::optional<ExportPosition> after, int size);
 
     // One statement with its bound values, in order.
@@ -72,7 +72,7 @@ public:
     // totals cannot be read). The summary reads whole days from the kept day rows, with a
     // search only when most sales match (then less the sales it leaves out); both ways give
     // the same figures.
-    static std::optional<Statement> shareStatement(const SalesHistory::SalesPageQuery& query, bool kept = true);
+    static std::optional<Statement> shareStatement(const sale_history::SalesPageQuery& query, bool kept = true);
     // How the summary tests a sale's lines against a search: each line's product read and
     // matched; each line looked up among the products whose names match, found once; or the
     // sales holding those products' lines found through the product index. All give the
@@ -82,16 +82,16 @@ public:
     // are products, else the kept sale rows (the products or the sales for a search holding
     // a line feed).
     enum class SearchReading { byLine = 0, byProducts = 1, bySales = 2, bySaleRows = 3 };
-    static std::optional<Statement> readingStatement(const SalesHistory::SalesPageQuery& query, bool kept = true);
-    static Statement summaryStatement(const SalesHistory::SalesPageQuery& query, bool kept = true,
+    static std::optional<Statement> readingStatement(const sale_history::SalesPageQuery& query, bool kept = true);
+    static Statement summaryStatement(const sale_history::SalesPageQuery& query, bool kept = true,
                                       bool mostMatch = false, SearchReading reading = SearchReading::byLine);
-    static Statement pageStatement(const SalesHistory::SalesPageQuery& query, bool kept = true);
+    static Statement pageStatement(const sale_history::SalesPageQuery& query, bool kept = true);
 
     // The statements of one reading, chosen once from whether the kept totals can be read:
     // the kept day rows and line figures, or the sales and their lines themselves.
     class Statements {
     public:
-        Statements(SalesHistory::SalesPageQuery query, bool keptTotals);
+        Statements(sale_history::SalesPageQuery query, bool keptTotals);
         // Over the sales themselves neither is asked.
         std::optional<Statement> share() const;
         std::optional<Statement> reading() const;
@@ -100,7 +100,7 @@ public:
         Statement page() const;
 
     private:
-        SalesHistory::SalesPageQuery query_;
+        sale_history::SalesPageQuery query_;
         bool kept_;
     };
     static Statement linesStatement(const QStringList& saleIds);

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace SalesHistory {
+namespace sale_history {
 
 // The figures of the sales in view: revenue, orders, items, units and the average count
 // the completed sales only; refunded and cancelled sales are counted apart. avgOrderValue
@@ -20,4 +20,4 @@ struct SalesSummaryModel {
 
 inline constexpr SalesSummaryModel kZeroSummary{};
 
-}  // namespace SalesHistory
+}  // namespace sale_history

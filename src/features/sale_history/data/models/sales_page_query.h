@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace SalesHistory {
+namespace sale_history {
 
 enum class SortColumn { saleId, dateTime, itemsCount, quantity, totalAmount };
 enum class SortDirection { ascending, descending };
@@ -39,4 +39,4 @@ struct SalesPageModel {
     QList<SaleModel> sales;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

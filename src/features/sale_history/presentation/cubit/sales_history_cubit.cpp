@@ -7,7 +7,7 @@
 
 #include <QCoro/QCoroFuture>
 
-namespace SalesHistory {
+namespace sale_history {
 
 std::optional<std::pair<QDateTime, QDateTime>> dateBounds(DateRangeFilter filter, const QDateTime& now) {
     // Whole calendar days, as every page counts them.
@@ -268,4 +268,4 @@ void SalesHistoryCubit::clearSelection() {
     if (const SalesHistoryLoaded* current = loaded()) emit(current->copyWith({.clearSelectedSale = true}));
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -16,7 +16,7 @@
 
 class SaleHistoryDatasource;
 
-namespace SalesHistory {
+namespace sale_history {
 
 // Inclusive bounds of a date filter at `now`; none for custom (no bound at all).
 std::optional<std::pair<QDateTime, QDateTime>> dateBounds(DateRangeFilter filter, const QDateTime& now);
@@ -104,4 +104,4 @@ private:
     std::shared_ptr<std::atomic<bool>> figuresStop_;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

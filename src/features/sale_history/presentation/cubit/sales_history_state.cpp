@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace SalesHistory {
+namespace sale_history {
 
 bool ActiveFilters::hasActiveFilters() const {
     return !searchQuery.isEmpty() || dateRangeFilter != DateRangeFilter::thisMonth || paymentMethod.has_value() ||
@@ -31,4 +31,4 @@ SalesHistoryLoaded SalesHistoryLoaded::copyWith(const SalesHistoryLoadedChanges&
     return next;
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -10,7 +10,7 @@
 #include <optional>
 #include <variant>
 
-namespace SalesHistory {
+namespace sale_history {
 
 // The adjustment history has a filter of the same name with other values.
 enum class DateRangeFilter { today, yesterday, last7Days, thisMonth, custom };
@@ -83,4 +83,4 @@ using SalesHistoryState = std::variant<SalesHistoryInitial, SalesHistoryLoading,
 
 inline const SalesHistoryLoading kSalesHistoryLoading{};
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -9,7 +9,7 @@
 #include "features/sale_history/presentation/widgets/sale_refund_action.h"
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 
-namespace SalesHistory {
+namespace sale_history {
 
 namespace {
 
@@ -68,4 +68,4 @@ QCoro::Task<> SaleDetailsDialog::refundSale() {
     co_await refunding;
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -9,7 +9,7 @@
 
 class QAbstractButton;
 
-namespace SalesHistory {
+namespace sale_history {
 
 // A sale's details above the page, with its print and refund actions; a refund closes it.
 class SaleDetailsDialog : public DesktopDetailDialog {
@@ -40,4 +40,4 @@ private:
     QAbstractButton* close_;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

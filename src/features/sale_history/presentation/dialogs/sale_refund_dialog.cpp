@@ -22,7 +22,7 @@
 
 #include <cmath>
 
-namespace SalesHistory {
+namespace sale_history {
 
 namespace {
 
@@ -222,4 +222,4 @@ void SaleRefundDialog::confirm() {
     done(QDialog::Accepted);
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -10,7 +10,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 
-namespace SalesHistory {
+namespace sale_history {
 
 // Asks what of a sale to refund: each line still sold with how many of its units go back,
 // none at first ("Refund everything" chooses every unit), the amount that gives back and
@@ -59,4 +59,4 @@ private:
     QPushButton* confirm_;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

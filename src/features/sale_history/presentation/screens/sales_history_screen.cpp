@@ -17,7 +17,7 @@
 
 #include <QVBoxLayout>
 
-namespace SalesHistory {
+namespace sale_history {
 
 namespace {
 
@@ -107,4 +107,4 @@ void SalesHistoryScreen::render() {
     if (!qobject_cast<SalesLoadingState*>(body_)) replaceBody(new SalesLoadingState(this));
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -7,7 +7,7 @@
 class HomeCubit;
 class QVBoxLayout;
 
-namespace SalesHistory {
+namespace sale_history {
 
 class SalePageHeader;
 class SalesHistoryCubit;
@@ -37,4 +37,4 @@ private:
     QWidget* body_ = nullptr;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

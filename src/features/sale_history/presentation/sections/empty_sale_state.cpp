@@ -15,7 +15,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace SalesHistory {
+namespace sale_history {
 
 SaleEmptyBody::SaleEmptyBody(const ActiveFilters& filters, std::shared_ptr<SalesHistoryCubit> cubit,
                              std::function<void()> openPointOfSale, QWidget* parent)
@@ -83,4 +83,4 @@ SaleEmptyBody::SaleEmptyBody(const ActiveFilters& filters, std::shared_ptr<Sales
     makeScrollAreaTransparent(area);
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -10,7 +10,7 @@
 class AppButton;
 class AppLabel;
 
-namespace SalesHistory {
+namespace sale_history {
 
 class SalesFiltersBar;
 class SalesHistoryCubit;
@@ -39,4 +39,4 @@ private:
     AppButton* pointOfSale_ = nullptr;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

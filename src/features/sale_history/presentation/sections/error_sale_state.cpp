@@ -9,7 +9,7 @@
 
 #include <QVBoxLayout>
 
-namespace SalesHistory {
+namespace sale_history {
 
 SaleErrorState::SaleErrorState(const QString& message, std::shared_ptr<SalesHistoryCubit> cubit, QWidget* parent)
     : QWidget(parent) {
@@ -51,4 +51,4 @@ SaleErrorState::SaleErrorState(const QString& message, std::shared_ptr<SalesHist
     column->addWidget(retry_, 0, Qt::AlignHCenter);
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -7,7 +7,7 @@
 class AppButton;
 class AppLabel;
 
-namespace SalesHistory {
+namespace sale_history {
 
 class SalesHistoryCubit;
 
@@ -25,4 +25,4 @@ private:
     AppButton* retry_;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

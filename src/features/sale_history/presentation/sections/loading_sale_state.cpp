@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
-namespace SalesHistory {
+namespace sale_history {
 
 namespace {
 // The sales table's columns, as bar widths.
@@ -71,4 +71,4 @@ void SalesLoadingState::paintEvent(QPaintEvent*) {
     }
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -4,7 +4,7 @@
 
 class QVariantAnimation;
 
-namespace SalesHistory {
+namespace sale_history {
 
 // Placeholders in the shape of the loaded page, pulsing until the view goes.
 class SalesLoadingState : public QWidget {
@@ -23,4 +23,4 @@ private:
     qreal opacity_ = 0.4;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -11,7 +11,7 @@
 
 #include <QPointer>
 
-namespace SalesHistory {
+namespace sale_history {
 
 namespace {
 
@@ -80,4 +80,4 @@ QCoro::Task<> SaleDetailsPanel::refundSale() {
     co_await refunding;
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -10,7 +10,7 @@
 
 class QAbstractButton;
 
-namespace SalesHistory {
+namespace sale_history {
 
 // A sale's details beside the table, with its print and refund actions.
 class SaleDetailsPanel : public DesktopDetailPanel {
@@ -39,4 +39,4 @@ private:
 // Prints the sale's receipt through the print dialog; a failure says so on context.
 QCoro::Task<> printSaleReceipt(QWidget* context, SaleModel sale);
 
-}  // namespace SalesHistory
+}  // namespace sale_history

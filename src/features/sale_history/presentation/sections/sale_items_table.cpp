@@ -15,7 +15,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace SalesHistory {
+namespace sale_history {
 
 namespace {
 
@@ -111,4 +111,4 @@ void SaleItemsTable::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

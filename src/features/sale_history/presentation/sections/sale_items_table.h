@@ -7,7 +7,7 @@
 class QScrollArea;
 class QScrollBar;
 
-namespace SalesHistory {
+namespace sale_history {
 
 // The lines of a sale: product, unit price, quantity and line total (quantity times the
 // unit price; the stored total is not used). At least 400 wide, scrolling sideways below that.
@@ -34,4 +34,4 @@ private:
     QList<QStringList> refundedRowTexts_;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace SalesHistory {
+namespace sale_history {
 
 namespace {
 
@@ -135,4 +135,4 @@ void SaleLoadedBody::resizeEvent(QResizeEvent* event) {
     arrange();
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -13,7 +13,7 @@
 class HomeCubit;
 class QHBoxLayout;
 
-namespace SalesHistory {
+namespace sale_history {
 
 class SaleDetailsPanel;
 class SalesFiltersBar;
@@ -64,4 +64,4 @@ private:
     bool wide_ = false;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace SalesHistory {
+namespace sale_history {
 
 namespace {
 
@@ -109,4 +109,4 @@ void PaginationControls::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LayoutDirectionChange) pointChevrons();
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

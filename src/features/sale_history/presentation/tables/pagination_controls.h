@@ -9,7 +9,7 @@ class AppIconButton;
 class QAbstractButton;
 class QHBoxLayout;
 
-namespace SalesHistory {
+namespace sale_history {
 
 // Previous and next chevrons around the page numbers, with gaps where pages are left out.
 class PaginationControls : public QWidget {
@@ -36,4 +36,4 @@ private:
     QList<QAbstractButton*> pages_;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -19,7 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace SalesHistory {
+namespace sale_history {
 
 namespace {
 
@@ -167,4 +167,4 @@ void SaleRow::leaveEvent(QEvent*) {
     update();
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -11,7 +11,7 @@ class AdminProtectedValue;
 class AppLabel;
 class MaterialIconView;
 
-namespace SalesHistory {
+namespace sale_history {
 
 // One sale of the table; a click anywhere selects it.
 class SaleRow : public QWidget {
@@ -80,4 +80,4 @@ private:
     SaleStatus status_;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

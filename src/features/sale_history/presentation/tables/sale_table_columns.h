@@ -2,7 +2,7 @@
 
 #include <QBoxLayout>
 
-namespace SalesHistory {
+namespace sale_history {
 
 // Width shares of the sales table's columns, shared by the header and the rows: sale id,
 // date and time, items, quantity, total, payment, cashier.
@@ -20,4 +20,4 @@ inline void addSaleCells(QBoxLayout* row, QWidget* const (&cells)[kSaleColumnCou
     }
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

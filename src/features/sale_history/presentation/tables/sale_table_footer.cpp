@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace SalesHistory {
+namespace sale_history {
 
 SaleTableFooter::SaleTableFooter(int totalSales, int currentPage, int totalPages, int pageSize,
                                  std::function<void(int)> onPage, QWidget* parent)
@@ -38,4 +38,4 @@ void SaleTableFooter::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), AppTheme::colors().surfaceContainerLow);
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

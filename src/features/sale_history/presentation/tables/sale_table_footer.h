@@ -6,7 +6,7 @@
 
 class AppLabel;
 
-namespace SalesHistory {
+namespace sale_history {
 
 class PaginationControls;
 
@@ -28,4 +28,4 @@ private:
     PaginationControls* pagination_;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

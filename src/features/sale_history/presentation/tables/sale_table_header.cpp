@@ -12,7 +12,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
-namespace SalesHistory {
+namespace sale_history {
 
 namespace {
 
@@ -94,4 +94,4 @@ void SaleTableHeader::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), AppTheme::colors().surfaceContainerLow);
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -9,7 +9,7 @@
 
 class QAbstractButton;
 
-namespace SalesHistory {
+namespace sale_history {
 
 // The column labels; the five sortable ones sort on a click and show the direction.
 class SaleTableHeader : public QWidget {
@@ -28,4 +28,4 @@ private:
     QList<QAbstractButton*> cells_;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

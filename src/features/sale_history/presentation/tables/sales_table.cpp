@@ -15,7 +15,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace SalesHistory {
+namespace sale_history {
 
 SalesTable::SalesTable(std::shared_ptr<SalesHistoryCubit> cubit, QWidget* parent)
     : QWidget(parent), cubit_(std::move(cubit)) {
@@ -91,4 +91,4 @@ void SalesTable::setData(const Data& data) {
     column_->addWidget(footer_);
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -13,7 +13,7 @@ class QScrollArea;
 class QScrollBar;
 class QVBoxLayout;
 
-namespace SalesHistory {
+namespace sale_history {
 
 class SaleRow;
 class SaleTableFooter;
@@ -59,4 +59,4 @@ private:
     SaleTableFooter* footer_ = nullptr;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -9,7 +9,7 @@
 #include <QCoro/QCoroFuture>
 #include <QPointer>
 
-namespace SalesHistory {
+namespace sale_history {
 
 QCoro::Task<bool> refundFromCounter(QWidget* parent, std::shared_ptr<SaleHistoryDatasource> datasource,
                                     QString saleId) {
@@ -42,4 +42,4 @@ QCoro::Task<bool> refundFromCounter(QWidget* parent, std::shared_ptr<SaleHistory
     co_return co_await refunding;
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace SalesHistory {
+namespace sale_history {
 
 namespace {
 
@@ -60,4 +60,4 @@ QList<std::pair<QString, QString>> PaymentSummaryCard::rows() const {
     return out;
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -3,7 +3,7 @@
 #include "core/components/desktop_detail_dialog.h"
 #include "features/sale_history/data/models/sale_model.h"
 
-namespace SalesHistory {
+namespace sale_history {
 
 // Counts, subtotal, discount (as a negative amount), tax when charged, and the grand total.
 class PaymentSummaryCard : public DesktopDetailCard {
@@ -15,4 +15,4 @@ public:
     QList<std::pair<QString, QString>> rows() const;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

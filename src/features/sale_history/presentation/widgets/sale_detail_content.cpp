@@ -8,7 +8,7 @@
 #include "features/sale_history/presentation/widgets/sale_header_chips.h"
 #include "features/sale_history/presentation/widgets/sale_refund_action.h"
 
-namespace SalesHistory {
+namespace sale_history {
 
 QList<QWidget*> SaleDetailContent::headerChips(const SaleModel& sale) { return SaleHeaderChips::build(sale); }
 
@@ -27,4 +27,4 @@ DetailContent SaleDetailContent::content(const SaleModel& sale) {
     return content;
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

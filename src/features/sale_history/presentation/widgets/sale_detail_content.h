@@ -7,7 +7,7 @@
 
 class QWidget;
 
-namespace SalesHistory {
+namespace sale_history {
 
 // What the details panel and dialog both show of a sale.
 class SaleDetailContent {
@@ -20,4 +20,4 @@ public:
     static DetailContent content(const SaleModel& sale);
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -4,7 +4,7 @@
 #include "core/services/cashier/cashier.h"
 #include "features/sale_history/presentation/widgets/sale_view_helpers.h"
 
-namespace SalesHistory {
+namespace sale_history {
 
 namespace {
 
@@ -34,4 +34,4 @@ QList<QWidget*> rows(const SaleModel& sale) {
 SaleGeneralInfoCard::SaleGeneralInfoCard(const SaleModel& sale, QWidget* parent)
     : DesktopDetailCard(QStringLiteral("info_outline"), trKey("sales.details.title"), rows(sale), parent) {}
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -3,7 +3,7 @@
 #include "core/components/desktop_detail_dialog.h"
 #include "features/sale_history/data/models/sale_model.h"
 
-namespace SalesHistory {
+namespace sale_history {
 
 // Id, date, cashier, payment method and, when there is one, the note.
 class SaleGeneralInfoCard : public DesktopDetailCard {
@@ -12,4 +12,4 @@ public:
     explicit SaleGeneralInfoCard(const SaleModel& sale, QWidget* parent = nullptr);
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -11,7 +11,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-namespace SalesHistory {
+namespace sale_history {
 
 namespace {
 QFont pillFont() { return AppFonts::ui(12, 600); }
@@ -56,4 +56,4 @@ QList<QWidget*> SaleHeaderChips::build(const SaleModel& sale) {
             new SaleStatusPill(sale.status)};
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

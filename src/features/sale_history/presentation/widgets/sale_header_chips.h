@@ -5,7 +5,7 @@
 #include <QList>
 #include <QWidget>
 
-namespace SalesHistory {
+namespace sale_history {
 
 // The status of a sale as a pill in the status's colours.
 class SaleStatusPill : public QWidget {
@@ -32,4 +32,4 @@ public:
     static QList<QWidget*> build(const SaleModel& sale);
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -3,7 +3,7 @@
 #include "core/components/desktop_detail_dialog.h"
 #include "features/sale_history/data/models/sale_model.h"
 
-namespace SalesHistory {
+namespace sale_history {
 
 class SaleItemsTable;
 
@@ -19,4 +19,4 @@ private:
     SaleItemsTable* table_;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

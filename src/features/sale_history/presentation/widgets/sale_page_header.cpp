@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-namespace SalesHistory {
+namespace sale_history {
 
 SalePageHeader::SalePageHeader(std::shared_ptr<SalesHistoryCubit> cubit, QWidget* parent)
     : QWidget(parent), cubit_(std::move(cubit)) {
@@ -72,4 +72,4 @@ QCoro::Task<> SalePageHeader::exportSales(SalesExportFormat format) {
     }
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -11,7 +11,7 @@ class AppButton;
 class PageHeader;
 class QMenu;
 
-namespace SalesHistory {
+namespace sale_history {
 
 class SalesHistoryCubit;
 
@@ -45,4 +45,4 @@ private:
     int batchSize_ = SalesExport::kBatchSize;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -22,7 +22,7 @@
 
 #include <memory>
 
-namespace SalesHistory {
+namespace sale_history {
 
 namespace {
 
@@ -153,4 +153,4 @@ QCoro::Task<bool> confirmAndRefund(QWidget* dialogParent, QWidget* messageContex
     co_return true;
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -12,7 +12,7 @@
 class QAbstractButton;
 class QWidget;
 
-namespace SalesHistory {
+namespace sale_history {
 
 // Gives back those units of the sale's lines for that reason and answers the refund's
 // result: whether nothing stays sold (the page's state holder in the app).
@@ -43,4 +43,4 @@ QAbstractButton* makeCreditNoteButton(const SaleModel& sale);
 // How it went shows on context.
 void printCreditNotes(QWidget* anchor, QWidget* context, const SaleModel& sale);
 
-}  // namespace SalesHistory
+}  // namespace sale_history

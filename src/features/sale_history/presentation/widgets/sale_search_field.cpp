@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace SalesHistory {
+namespace sale_history {
 
 SaleSearchField::SaleSearchField(std::function<void(const QString&)> onSearch, QWidget* parent)
     : QWidget(parent), onSearch_(std::move(onSearch)) {
@@ -67,4 +67,4 @@ void SaleSearchField::focusEditor() {
 
 void SaleSearchField::refreshClear() { clear_->setVisible(!field_->text().isEmpty()); }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -7,7 +7,7 @@
 class AppIconButton;
 class CustomTextField;
 
-namespace SalesHistory {
+namespace sale_history {
 
 // The search input: every change searches at once with the whole text; a clear button
 // shows while there is text.
@@ -35,4 +35,4 @@ private:
     bool syncing_ = false;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

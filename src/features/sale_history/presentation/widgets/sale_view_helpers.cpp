@@ -12,7 +12,7 @@
 #include <QLocale>
 #include <QPainter>
 
-namespace SalesHistory {
+namespace sale_history {
 
 QString formatSaleDate(const QDateTime& time) { return DateTimeFormat::dateTime(time); }
 
@@ -55,7 +55,7 @@ QFrame* horizontalDivider(QWidget* parent) {
     return line;
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history
 
 #include "core/theme/app_text_styles.h"
 #include "core/theme/material_icons.h"
@@ -63,7 +63,7 @@ QFrame* horizontalDivider(QWidget* parent) {
 #include <QEvent>
 #include <QFontMetrics>
 
-namespace SalesHistory {
+namespace sale_history {
 
 TextActionButton::TextActionButton(const QString& icon, const QString& label, const ThemeColor& color, QWidget* parent)
     : QAbstractButton(parent), icon_(icon), color_(color) {
@@ -129,4 +129,4 @@ DesktopDetailFieldRow* protectedAmountRow(DesktopDetailFieldRow* row) {
     return row;
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -12,7 +12,7 @@ class DesktopDetailFieldRow;
 class QFrame;
 class QWidget;
 
-namespace SalesHistory {
+namespace sale_history {
 
 // "MMM d, yyyy hh:mm a": the sales history shows dates in one English pattern.
 QString formatSaleDate(const QDateTime& time);
@@ -32,11 +32,11 @@ QWidget* protectedAmount(AppLabel* amount, Qt::Alignment alignment = Qt::AlignLe
 // The same for a details row whose value is an amount; answers the row.
 DesktopDetailFieldRow* protectedAmountRow(DesktopDetailFieldRow* row);
 
-}  // namespace SalesHistory
+}  // namespace sale_history
 
 #include <QAbstractButton>
 
-namespace SalesHistory {
+namespace sale_history {
 
 // A flat button: an icon and a label in one colour, a soft highlight under the pointer.
 // Switched off, it is drawn in the muted text colour and never highlights.
@@ -62,4 +62,4 @@ private:
     ThemeColor border_;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

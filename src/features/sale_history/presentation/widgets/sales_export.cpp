@@ -17,7 +17,7 @@
 #include <QProgressDialog>
 #include <QtConcurrent/QtConcurrentRun>
 
-namespace SalesHistory {
+namespace sale_history {
 
 namespace {
 
@@ -286,4 +286,4 @@ QCoro::Task<bool> SalesExport::run(QWidget* parent, std::shared_ptr<SaleHistoryD
     co_return true;
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -16,7 +16,7 @@
 class QWidget;
 class SaleHistoryDatasource;
 
-namespace SalesHistory {
+namespace sale_history {
 
 enum class SalesExportFormat { csv, excel, pdf };
 
@@ -54,4 +54,4 @@ public:
     static QStringList printRow(const SaleModel& sale);
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -12,7 +12,7 @@
 
 #include <QPainter>
 
-namespace SalesHistory {
+namespace sale_history {
 
 namespace {
 
@@ -127,4 +127,4 @@ void SalesFiltersBar::paintEvent(QPaintEvent*) {
     paintBoxDecoration(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cardDecoration(this));
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

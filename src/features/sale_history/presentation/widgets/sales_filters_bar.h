@@ -10,7 +10,7 @@ class FilterDropdown;
 class QAbstractButton;
 class SaleOriginFilters;
 
-namespace SalesHistory {
+namespace sale_history {
 
 class SaleSearchField;
 class SalesHistoryCubit;
@@ -42,4 +42,4 @@ private:
     QAbstractButton* reset_;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history

@@ -16,7 +16,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-namespace SalesHistory {
+namespace sale_history {
 
 QList<SummaryCardData> SalesSummarySection::cards(const SalesSummaryModel& s) {
     return {
@@ -117,4 +117,4 @@ QStringList SalesSummarySection::values() const {
     return out;
 }
 
-}  // namespace SalesHistory
+}  // namespace sale_history

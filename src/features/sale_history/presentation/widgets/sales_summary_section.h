@@ -9,7 +9,7 @@
 class AppLabel;
 class QGridLayout;
 
-namespace SalesHistory {
+namespace sale_history {
 
 // What one summary card shows.
 struct SummaryCardData {
@@ -54,4 +54,4 @@ private:
     QList<AppLabel*> values_;
 };
 
-}  // namespace SalesHistory
+}  // namespace sale_history
