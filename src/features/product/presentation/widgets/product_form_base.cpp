@@ -22,6 +22,7 @@
 #include "features/product/presentation/cubit/product_form_cubit.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
