@@ -10,6 +10,7 @@
 #include "core/theme/material_icons.h"
 #include "core/theme/text_button_style.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/custom_text_field.h"
