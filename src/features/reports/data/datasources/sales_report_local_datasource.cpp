@@ -21,6 +21,7 @@ QString sortColumn(const std::optional<QString>& key) {
 SalesReportRow readRow(const SqlRow::Columns& row) {
     SalesReportRow r;
     r.invoiceId = StrictRow::requiredText(row, QStringLiteral("invoice_id"));
+    r.invoiceNumber = StrictRow::optionalText(row, QStringLiteral("invoice_number")).value_or(QString());
     r.createdAt = StrictRow::requiredTime(row, QStringLiteral("created_at"));
     r.cashier = ReportSql::textOrEmpty(row, QStringLiteral("cashier"));
     r.paymentMethod = ReportSql::textOrEmpty(row, QStringLiteral("payment_method"));
@@ -52,15 +53,19 @@ void readSummaryAndTrend(DatabaseService& service, const SqlFragment& statement,
     data.summary = summary;
 }
 
+// A file another program held when it was opened may still lack the tax journal.
+bool issuesTaxInvoices(SQLite::Database& db) { return db.tableExists("tax_documents"); }
+
 SalesReportRows readRows(DatabaseService& service, const SqlFragment& where, int page, int pageSize, bool ascending,
-                         const std::optional<QString>& sortKey, bool withTotal) {
+                         const std::optional<QString>& sortKey, bool withTotal, bool taxInvoices) {
     SalesReportRows result;
     if (withTotal) {
         const SqlFragment count = SalesReportLocalDataSource::countStatement(where);
         result.total =
             ReportSql::integerOrZero(ReportSql::queryRow(service, count.sql, count.args), QStringLiteral("total"));
     }
-    const SqlFragment rows = SalesReportLocalDataSource::rowsStatement(where, page, pageSize, ascending, sortKey);
+    const SqlFragment rows =
+        SalesReportLocalDataSource::rowsStatement(where, page, pageSize, ascending, sortKey, taxInvoices);
     ReportSql::forEachRow(service, rows.sql, rows.args,
                           [&result](const SqlRow::Columns& row) { result.rows.append(readRow(row)); });
     return result;
@@ -112,12 +117,26 @@ SqlFragment SalesReportLocalDataSource::countStatement(const SqlFragment& where)
 }
 
 SqlFragment SalesReportLocalDataSource::rowsStatement(const SqlFragment& where, int page, int pageSize, bool ascending,
-                                                      const std::optional<QString>& sortKey) {
-    return {QStringLiteral("SELECT s.id AS invoice_id, s.created_at AS created_at, s.cashier_name AS cashier, "
-                           "s.payment_method AS payment_method, s.subtotal AS subtotal, s.discount_amount AS discount, "
-                           "s.tax_amount AS tax, s.total_amount AS grand_total, s.status AS status FROM sales s %1 "
-                           "ORDER BY %2 %3 LIMIT ? OFFSET ?")
-                .arg(where.sql, sortColumn(sortKey), ascending ? QStringLiteral("ASC") : QStringLiteral("DESC")),
+                                                      const std::optional<QString>& sortKey, bool taxInvoices) {
+    // The numbers are read for the page's rows alone, after the order and the limit. A tax
+    // invoice is numbered as the journal prints it ("T1-INV-000001").
+    const QString invoice =
+        taxInvoices ? QStringLiteral("(SELECT d.till_code || '-INV-' || printf('%06d', d.number) FROM tax_documents d "
+                                     "WHERE d.sale_id = p.invoice_id AND d.kind = 'invoice' ORDER BY d.sequence DESC "
+                                     "LIMIT 1)")
+                    : QStringLiteral("NULL");
+    const QString direction = ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    const QString column = sortColumn(sortKey);
+    return {QStringLiteral("SELECT p.invoice_id AS invoice_id, COALESCE(%4, NULLIF(TRIM(p.number), '')) AS "
+                           "invoice_number, p.created_at AS created_at, p.cashier AS cashier, "
+                           "p.payment_method AS payment_method, p.subtotal AS subtotal, p.discount AS discount, "
+                           "p.tax AS tax, p.grand_total AS grand_total, p.status AS status FROM ("
+                           "SELECT s.id AS invoice_id, s.number AS number, s.created_at AS created_at, "
+                           "s.cashier_name AS cashier, s.payment_method AS payment_method, s.subtotal AS subtotal, "
+                           "s.discount_amount AS discount, s.tax_amount AS tax, s.total_amount AS grand_total, "
+                           "s.status AS status, %2 AS sorted_by, s.rowid AS at FROM sales s %1 "
+                           "ORDER BY %2 %3, s.rowid %3 LIMIT ? OFFSET ?) p ORDER BY p.sorted_by %3, p.at %3")
+                .arg(where.sql, column, direction, invoice),
             ReportSql::pageArgs(where, page, pageSize)};
 }
 
@@ -139,13 +158,13 @@ QFuture<SalesReportData> SalesReportLocalDataSource::fetch(ReportFilterState fil
                                                            std::optional<QString> sortKey) {
     const bool countedOnly = filters.extraValue(ReportExtraKeys::saleStatus) == QString(SalesFigures::kCountedStatus);
     return database_->run([service = database_.get(), filters = std::move(filters), page, ascending, sortKey,
-                           countedOnly](SQLite::Database&) {
+                           countedOnly](SQLite::Database& db) {
         const Statements statements(filters, service->keptTotalsUsable());
         SalesReportData data;
         readSummaryAndTrend(*service, statements.days(ReportSql::answersYes(*service, statements.share())), data);
         // Filtered to the counted status, the days count the sales the count statement would.
-        const SalesReportRows rows =
-            readRows(*service, statements.where(), page, ReportSql::kPageSize, ascending, sortKey, !countedOnly);
+        const SalesReportRows rows = readRows(*service, statements.where(), page, ReportSql::kPageSize, ascending,
+                                              sortKey, !countedOnly, issuesTaxInvoices(db));
         data.total = countedOnly ? data.summary.orders : rows.total;
         data.rows = rows.rows;
         return data;
@@ -155,18 +174,18 @@ QFuture<SalesReportData> SalesReportLocalDataSource::fetch(ReportFilterState fil
 QFuture<SalesReportRows> SalesReportLocalDataSource::fetchRows(ReportFilterState filters, int page, bool ascending,
                                                                std::optional<QString> sortKey) {
     return database_->run(
-        [service = database_.get(), filters = std::move(filters), page, ascending, sortKey](SQLite::Database&) {
+        [service = database_.get(), filters = std::move(filters), page, ascending, sortKey](SQLite::Database& db) {
             return readRows(*service, Statements(filters, service->keptTotalsUsable()).where(), page,
-                            ReportSql::kPageSize, ascending, sortKey, true);
+                            ReportSql::kPageSize, ascending, sortKey, true, issuesTaxInvoices(db));
         });
 }
 
 QFuture<QList<SalesReportRow>> SalesReportLocalDataSource::fetchAllRows(ReportFilterState filters, bool ascending,
                                                                         std::optional<QString> sortKey) {
     return database_->run(
-        [service = database_.get(), filters = std::move(filters), ascending, sortKey](SQLite::Database&) {
+        [service = database_.get(), filters = std::move(filters), ascending, sortKey](SQLite::Database& db) {
             return readRows(*service, Statements(filters, service->keptTotalsUsable()).where(), 1, 1'000'000, ascending,
-                            sortKey, false)
+                            sortKey, false, issuesTaxInvoices(db))
                 .rows;
         });
 }
