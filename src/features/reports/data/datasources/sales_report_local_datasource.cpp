@@ -53,21 +53,29 @@ void readSummaryAndTrend(DatabaseService& service, const SqlFragment& statement,
     data.summary = summary;
 }
 
-// A file another program held when it was opened may still lack the tax journal.
-bool issuesTaxInvoices(SQLite::Database& db) { return db.tableExists("tax_documents"); }
-
-SalesReportRows readRows(DatabaseService& service, const SqlFragment& where, int page, int pageSize, bool ascending,
-                         const std::optional<QString>& sortKey, bool withTotal, bool taxInvoices) {
+SalesReportRows readRows(DatabaseService& service, SQLite::Database& db, const SqlFragment& where, int page,
+                         int pageSize, bool ascending, const std::optional<QString>& sortKey, bool withTotal) {
     SalesReportRows result;
     if (withTotal) {
         const SqlFragment count = SalesReportLocalDataSource::countStatement(where);
         result.total =
             ReportSql::integerOrZero(ReportSql::queryRow(service, count.sql, count.args), QStringLiteral("total"));
     }
-    const SqlFragment rows =
-        SalesReportLocalDataSource::rowsStatement(where, page, pageSize, ascending, sortKey, taxInvoices);
-    ReportSql::forEachRow(service, rows.sql, rows.args,
-                          [&result](const SqlRow::Columns& row) { result.rows.append(readRow(row)); });
+    const auto read = [&](bool taxInvoices) {
+        const SqlFragment rows =
+            SalesReportLocalDataSource::rowsStatement(where, page, pageSize, ascending, sortKey, taxInvoices);
+        ReportSql::forEachRow(service, rows.sql, rows.args,
+                              [&result](const SqlRow::Columns& row) { result.rows.append(readRow(row)); });
+    };
+    try {
+        read(true);
+    } catch (const std::exception&) {
+        // A file another program held when it was opened may still lack the tax journal
+        // (its first document creates it): none of its sales has an invoice yet.
+        if (db.tableExists("tax_documents")) throw;
+        result.rows.clear();
+        read(false);
+    }
     return result;
 }
 
@@ -163,8 +171,8 @@ QFuture<SalesReportData> SalesReportLocalDataSource::fetch(ReportFilterState fil
         SalesReportData data;
         readSummaryAndTrend(*service, statements.days(ReportSql::answersYes(*service, statements.share())), data);
         // Filtered to the counted status, the days count the sales the count statement would.
-        const SalesReportRows rows = readRows(*service, statements.where(), page, ReportSql::kPageSize, ascending,
-                                              sortKey, !countedOnly, issuesTaxInvoices(db));
+        const SalesReportRows rows =
+            readRows(*service, db, statements.where(), page, ReportSql::kPageSize, ascending, sortKey, !countedOnly);
         data.total = countedOnly ? data.summary.orders : rows.total;
         data.rows = rows.rows;
         return data;
@@ -175,8 +183,8 @@ QFuture<SalesReportRows> SalesReportLocalDataSource::fetchRows(ReportFilterState
                                                                std::optional<QString> sortKey) {
     return database_->run(
         [service = database_.get(), filters = std::move(filters), page, ascending, sortKey](SQLite::Database& db) {
-            return readRows(*service, Statements(filters, service->keptTotalsUsable()).where(), page,
-                            ReportSql::kPageSize, ascending, sortKey, true, issuesTaxInvoices(db));
+            return readRows(*service, db, Statements(filters, service->keptTotalsUsable()).where(), page,
+                            ReportSql::kPageSize, ascending, sortKey, true);
         });
 }
 
@@ -184,8 +192,8 @@ QFuture<QList<SalesReportRow>> SalesReportLocalDataSource::fetchAllRows(ReportFi
                                                                         std::optional<QString> sortKey) {
     return database_->run(
         [service = database_.get(), filters = std::move(filters), ascending, sortKey](SQLite::Database& db) {
-            return readRows(*service, Statements(filters, service->keptTotalsUsable()).where(), 1, 1'000'000, ascending,
-                            sortKey, false, issuesTaxInvoices(db))
+            return readRows(*service, db, Statements(filters, service->keptTotalsUsable()).where(), 1, 1'000'000,
+                            ascending, sortKey, false)
                 .rows;
         });
 }
