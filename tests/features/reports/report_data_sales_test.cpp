@@ -279,6 +279,21 @@ TEST_F(SalesReportDataTest, PagesSortsAndTheWholeList) {
     EXPECT_DOUBLE_EQ(all.first().grandTotal, 34);
 }
 
+// A file opened while another program held it may lack the tax journal until its first
+// document: its sales still list, by the till's numbers they were stored with.
+TEST_F(SalesReportDataTest, AFileWithoutTheTaxJournalListsItsSalesByTheirNumbers) {
+    addSale("a7c1e0f2-0000-4000-8000-000000000001", "2025-03-04 10:00:00", 10);
+    addSale("b8d2f1a3-0000-4000-8000-000000000002", "2025-03-04 11:00:00", 20);
+    db.exec("UPDATE sales SET number = 'T1-000007' WHERE id LIKE 'b8d2%'");
+    db.exec("DROP TABLE tax_documents");
+    const SalesReportData data = fetchSales(filters(), 1, false);  // newest first
+    ASSERT_EQ(data.rows.size(), 2);
+    EXPECT_EQ(data.rows[0].invoiceNumber, "T1-000007");
+    EXPECT_EQ(data.rows[1].invoiceNumber, "");
+    EXPECT_EQ(data.rows[1].invoiceId, "a7c1e0f2-0000-4000-8000-000000000001");
+    EXPECT_EQ(TestEnv::wait(sales->fetchAllRows(filters(), false, std::nullopt)).first().invoiceNumber, "T1-000007");
+}
+
 TEST_F(SalesReportDataTest, FasterStatementsGiveTheFiguresOfTheReferenceOnes) {
     addProduct("p1", "Tea", "T1", 1, 3.3, 10);
     addProduct("p2", "Cake", "C1", 2, 7.1, 10);

@@ -48,6 +48,8 @@ protected:
             addSale(id, at.toString("yyyy-MM-dd HH:mm:ss").toStdString(), subtotal, i % 4 == 0 ? 5 : 0,
                     std::round(subtotal * 14) / 100, status, methods[i % 4], cashiers[i % 3]);
             addSaleLine(id, "p" + std::to_string(i % 4), 2 + i % 5, 1.5 + i % 4);
+            // Named by the till's number, as the point of sale stores a sale.
+            db.exec("UPDATE sales SET number = 'T1-00" + std::to_string(1100 + i) + "' WHERE id = '" + id + "'");
         }
     }
 

@@ -20,6 +20,7 @@
 #include "features/reports/presentation/widgets/report_pagination_bar.h"
 #include "features/reports/presentation/widgets/report_summary_cards.h"
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
+#include "support/issued_sale.h"
 #include "support/test_env.h"
 #include "support/xlsx_cells.h"
 
@@ -243,7 +244,8 @@ TEST_F(SalesReportScreenTest, CurrentPageCsvOnPageThree) {
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines[0], SalesReportScreen::exportHeaders().join(','));
     // Newest first: the third page holds the five oldest sales.
-    EXPECT_EQ(lines[1], "S-1004,2025-03-04 08:04,Mona,cash,14.00,0.00,1.00,15.00,completed");
+    // The sale is named by its id's first eight letters and digits, as its receipt is.
+    EXPECT_EQ(lines[1], "S1004,2025-03-04 08:04,Mona,cash,14.00,0.00,1.00,15.00,completed");
 }
 
 TEST_F(SalesReportScreenTest, AllExcelHoldsEveryMatchingSaleInOneSheet) {
@@ -276,6 +278,66 @@ TEST_F(SalesReportScreenTest, AllExcelHoldsEveryMatchingSaleInOneSheet) {
     EXPECT_TRUE(cellsRead.isDate("B2"));
     EXPECT_EQ(cellsRead.text("D2"), trKey("documents.values.cash"));
     EXPECT_EQ(cellsRead.text("I2"), trKey("documents.values.completed"));
+}
+
+// The log names each sale as its receipt is headed, never by its stored id: the tax
+// invoice's number where one was issued, else the till's number of the sale, else the
+// first eight digits of its id; on screen, in both files and on paper alike.
+TEST_F(SalesReportScreenTest, EachSaleIsNamedAsItsReceiptIsHeaded) {
+    const IssuedSale::Numbers invoiced = IssuedSale::sell(db, 1);
+    const std::string invoicedId = "sale-" + invoiced.sale.toStdString();
+    db.exec("UPDATE sales SET created_at = '2025-03-04 09:00:00', payment_method = 'cash', cashier_name = 'Mona' "
+            "WHERE id = '" +
+            invoicedId + "'");
+    const std::string numberedId = "4d2f7a10-5b3c-4e8d-9f01-2a3b4c5d6e7f";
+    addSale(numberedId, "2025-03-04 10:00:00", 20, 0, 0, "completed", "card", "Karim");
+    db.exec("UPDATE sales SET number = 'T1-000042' WHERE id = '" + numberedId + "'");
+    const std::string olderId = "9b1c2d3e-4f50-4a61-8b72-93a4b5c6d7e8";
+    addSale(olderId, "2025-03-04 11:00:00", 30);
+    const QStringList ids{QString::fromStdString(olderId), QString::fromStdString(numberedId),
+                          QString::fromStdString(invoicedId)};
+    // Newest first.
+    const QStringList numbers{"9B1C2D3E", "T1-000042", "T1-INV-000001"};
+    ASSERT_EQ(invoiced.invoice, numbers[2]);
+    ASSERT_EQ(invoiced.sale, "T1-000001");
+    open();
+    unlock();  // no password asked for each file
+
+    ASSERT_EQ(screen->table()->rowWidgets().size(), 3);
+    for (int row = 0; row < 3; ++row) {
+        QStringList shown;
+        for (AppLabel* label : screen->table()->rowWidgets()[row]->findChildren<AppLabel*>()) shown << label->text();
+        EXPECT_TRUE(shown.contains(numbers[row])) << shown.join('|').toStdString();
+        for (const QString& text : shown) {
+            for (const QString& id : ids) EXPECT_FALSE(text.contains(id)) << text.toStdString();
+            EXPECT_NE(text, invoiced.sale);  // the invoiced sale goes by its invoice's number
+        }
+    }
+
+    const auto exported = [&](SalesExportChoice choice, const QString& name) {
+        const QString path = outDir.filePath(name);
+        saveTo(path);
+        auto exporting = screen->handleExport(choice);
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return !screen->isExporting() && QFileInfo::exists(path); }));
+        return path;
+    };
+    QFile csv(exported(SalesExportChoice::allCsv, QStringLiteral("numbers.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4);
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(lines[row + 1].section(',', 0, 0), numbers[row]);
+
+    const XlsxSheet sheet = readXlsxSheet(exported(SalesExportChoice::allExcel, QStringLiteral("numbers.xlsx")));
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(sheet.text(QStringLiteral("A%1").arg(row + 2)), numbers[row]);
+
+    const QString pdf = outDir.filePath(QStringLiteral("numbers.pdf"));
+    ReportPrintService::setDialogOverride([&] { return std::optional<QString>(pdf); });
+    auto printing = screen->print();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return !screen->isPrinting() && QFileInfo::exists(pdf); }));
+    const QString paper = run("pdftotext", {"-layout", pdf, "-"});
+    for (const QString& number : numbers) EXPECT_TRUE(paper.contains(number)) << paper.toStdString();
+    for (const QString& id : ids) EXPECT_FALSE(paper.contains(id)) << paper.toStdString();
+    EXPECT_FALSE(paper.contains(invoiced.sale)) << paper.toStdString();
 }
 
 TEST_F(SalesReportScreenTest, ExportIntoAnUnwritablePlaceShowsTheErrorAndLeavesNoFile) {
@@ -332,7 +394,7 @@ TEST_F(SalesReportScreenTest, PrintAsksForThePasswordAndPrintsFullFigures) {
     const QString text = run("pdftotext", {"-layout", pdf, "-"});
     EXPECT_TRUE(text.contains(trKey("reports.sales.totalRevenueExclVatLabel").toUpper()));
     EXPECT_TRUE(text.contains(QStringLiteral("E£ 40.00")));
-    EXPECT_TRUE(text.contains("S-2025-0001"));
+    EXPECT_TRUE(text.contains("S2025000"));
     EXPECT_TRUE(text.contains("2025-03-04 10:15"));
     EXPECT_TRUE(text.contains("Page 1 of 1"));
 }
@@ -445,6 +507,6 @@ TEST_F(SalesReportScreenTest, ATillChosenNarrowsTheReportAndItsPrintSaysWhichTil
     ASSERT_TRUE(TestEnv::waitUntil([&] { return !screen->isPrinting(); }));
     const QString text = run("pdftotext", {"-layout", pdf, "-"});
     EXPECT_TRUE(text.contains(QStringLiteral("Till T2"))) << text.toStdString();
-    EXPECT_TRUE(text.contains("theirs"));
-    EXPECT_FALSE(text.contains("mine"));
+    EXPECT_TRUE(text.contains("T2-000001"));  // the till's number of its sale
+    EXPECT_FALSE(text.contains("MINE"));
 }

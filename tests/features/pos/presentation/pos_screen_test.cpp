@@ -15,6 +15,7 @@
 #include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
 #include "core/services/sound/sound_service.h"
+#include "core/state/blind_counts.h"
 #include "core/state/effective_settings.h"
 #include "core/utils/scale_code.h"
 #include "core/widgets/app_button.h"
@@ -570,6 +571,63 @@ TEST_F(PosScreenTest, AScannerAddsByBarcodeOrSkuWithoutAClick) {
     cart()->rows().first()->minusButton()->click();
     ASSERT_TRUE(cartUnits(6));
     EXPECT_TRUE(TestEnv::waitUntil([&] { return field->hasFocus(); }));
+}
+
+// While a blind stock take counts a product the counter refuses what exceeds its stock as
+// always, but never says how much there is; a product outside the count still says it.
+TEST_F(PosScreenTest, ABlindCountsProductsAreRefusedWithoutTheirStock) {
+    insertProduct("p", "Tea", 10, 2, 3, "TEA-1");
+    insertProduct("q", "Sold out", 0, 1, 2, "OUT-1");
+    insertProduct("r", "Coffee", 6, 2, 3, "COF-1");
+    const auto uncounted = qScopeGuard([] {
+        BlindCounts::publish({});
+        TestEnv::flushEvents();
+    });
+    BlindCounts::publish({QStringLiteral("p"), QStringLiteral("q")});
+    ASSERT_TRUE(TestEnv::waitUntil([] { return BlindCounts::instance().contains(QStringLiteral("q")); }));
+    openPage();
+    QLineEdit* field = screen->searchBar()->field();
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return field->hasFocus(); }));
+    const auto scan = [&](const QString& text) {
+        field->clear();
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        TestEnv::flushEvents();
+    };
+
+    scan(QStringLiteral("3*TEA-1"));
+    ASSERT_TRUE(cartUnits(3));
+    struct Case {
+        const char* typed;
+        QString message;
+        const char* stock;  // never in the message of a counted product
+        double units;       // in the cart afterwards
+    };
+    const Case cases[] = {
+        {"11*TEA-1",
+         trKey("pos.scan.notEnoughStockCountedWithCart", {{"name", "Tea"}, {"quantity", 11}, {"inCart", 3}}), "10", 3},
+        {"OUT-1", trKey("pos.scan.notEnoughStockCounted", {{"name", "Sold out"}, {"quantity", 1}}), "0", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        scan(QString::fromLatin1(c.typed));
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == c.message; }))
+            << snackText().toStdString();
+        EXPECT_FALSE(c.message.contains(QString::fromLatin1(c.stock))) << c.message.toStdString();
+        EXPECT_EQ(screen->posCubit()->state().totalQuantity(), c.units);
+        EXPECT_EQ(field->selectedText(), QString::fromLatin1(c.typed));
+    }
+    // Coffee is not counted: its refusal still gives its stock.
+    scan(QStringLiteral("7*COF-1"));
+    const QString coffee = trKey("pos.scan.notEnoughStock", {{"name", "Coffee"}, {"quantity", 7}, {"stock", "6"}});
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == coffee; }));
+    // Once the count is posted, tea's refusal says its stock again.
+    BlindCounts::publish({});
+    ASSERT_TRUE(TestEnv::waitUntil([] { return BlindCounts::instance().isEmpty(); }));
+    scan(QStringLiteral("11*TEA-1"));
+    const QString tea =
+        trKey("pos.scan.notEnoughStockWithCart", {{"name", "Tea"}, {"quantity", 11}, {"stock", "10"}, {"inCart", 3}});
+    ASSERT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == tea; }));
 }
 
 TEST_F(PosScreenTest, SoundsConfirmAScanAnUnknownCodeAndASaleWhileSoundIsOn) {

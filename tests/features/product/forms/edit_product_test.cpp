@@ -1,7 +1,10 @@
 #include "product_form_fixture.h"
 
+#include "core/components/status_chip.h"
 #include "core/dependency_injection/service_locator.h"
 #include "core/dialogs/app_confirm_dialog.h"
+#include "core/localization/localization.h"
+#include "core/state/blind_counts.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
@@ -13,11 +16,13 @@
 #include "features/product/presentation/screens/edit_product_screen.h"
 #include "features/product/presentation/widgets/product_form_routes.h"
 #include "features/product/presentation/widgets/image_picker_widget.h"
+#include "features/product/presentation/widgets/product_form_sections.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -129,6 +134,59 @@ TEST_F(EditProductPage, SavingKeepsStockAndCreationTimeAndStoresABlankedNoteAsNu
     EXPECT_EQ(db.scalar("SELECT name || '|' || unit_id || '|' || current_stock || '|' || created_at || '|' || "
                         "IFNULL(note, 'NULL') FROM products WHERE id = 'p1'"),
               "Floor lamp|2|7.0|2024-03-02 09:15:00.123|NULL");
+}
+
+// Every text of the page a person can read.
+QStringList visibleTexts(QWidget* page) {
+    QStringList texts;
+    for (const AppLabel* label : page->findChildren<AppLabel*>())
+        if (label->isVisibleTo(page)) {
+            texts << label->text();
+            if (label->toolTip() != label->text()) texts << label->toolTip();
+        }
+    for (const StatusChip* chip : page->findChildren<StatusChip*>())
+        if (chip->isVisibleTo(page)) texts << chip->label();
+    return texts;
+}
+
+// While a blind stock take counts the lamp, its page says "Being counted" where the stock
+// stood and shows no stock status; a save keeps the stock; once the count is posted the
+// open page shows the stock again.
+TEST_F(EditProductPage, ABlindCountHidesTheStockAndItsStatusUntilPosted) {
+    db.exec("UPDATE products SET current_stock = 4821 WHERE id = 'p1'");
+    const auto uncounted = qScopeGuard([] {
+        BlindCounts::publish({});
+        TestEnv::flushEvents();
+    });
+    BlindCounts::publish({QStringLiteral("p1")});
+    ASSERT_TRUE(TestEnv::waitUntil([] { return BlindCounts::instance().contains(QStringLiteral("p1")); }));
+    EditProductScreen* page = open();
+    EditProductForm* form = page->form();
+    const QString counting = trKey("products.stockBeingCounted");
+    EXPECT_EQ(form->inventory()->stockValue()->text(), counting);
+    EXPECT_EQ(form->readOnlyInfo()->stockRow()->value(), counting);
+    EXPECT_FALSE(form->readOnlyInfo()->statusRow()->isVisibleTo(page));
+    const QStringList texts = visibleTexts(page);
+    for (const QString& text : texts) {
+        EXPECT_FALSE(text.contains(QStringLiteral("4821")) || text.contains(QStringLiteral("4,821")))
+            << text.toStdString();
+    }
+    EXPECT_EQ(texts.count(counting), 2) << texts.join(QStringLiteral(" | ")).toStdString();
+
+    BlindCounts::publish({});
+    ASSERT_TRUE(TestEnv::waitUntil([] { return BlindCounts::instance().isEmpty(); }));
+    EXPECT_EQ(form->readOnlyInfo()->stockRow()->value(), QStringLiteral("4821 units"));
+    EXPECT_TRUE(form->inventory()->stockValue()->text().startsWith(QStringLiteral("4821")));
+    EXPECT_TRUE(form->readOnlyInfo()->statusRow()->isVisibleTo(page));
+    EXPECT_FALSE(visibleTexts(page).contains(counting));
+
+    BlindCounts::publish({QStringLiteral("p1")});
+    ASSERT_TRUE(TestEnv::waitUntil([] { return BlindCounts::instance().contains(QStringLiteral("p1")); }));
+    EXPECT_EQ(form->inventory()->stockValue()->text(), counting);
+    form->fields().name->setText(QStringLiteral("Floor lamp"));
+    form->submit();
+    EXPECT_TRUE(finish());
+    EXPECT_EQ(db.scalar("SELECT name || '|' || current_stock FROM products WHERE id = 'p1'"), "Floor lamp|4821.0");
 }
 
 TEST_F(EditProductPage, DuplicateSkuKeepsThePageOpenAndAllowsAnotherSave) {

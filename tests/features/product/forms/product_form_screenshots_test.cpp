@@ -3,6 +3,7 @@
 #include "product_form_fixture.h"
 
 #include "core/localization/localization.h"
+#include "core/state/blind_counts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/screen_scale.h"
@@ -144,6 +145,33 @@ TEST_F(ProductFormScreenshots, AShopWithoutCategoriesOrUnits) {
             TestEnv::wait(std::move(route));
         }
     }
+}
+
+// The lamp while a blind stock take counts it: "Being counted" where its stock stood.
+TEST_F(ProductFormScreenshots, TheEditPageWhileABlindCountCountsTheProduct) {
+    BlindCounts::publish({QStringLiteral("p1")});
+    ASSERT_TRUE(TestEnv::waitUntil([] { return BlindCounts::instance().contains(QStringLiteral("p1")); }));
+    const auto products = TestEnv::wait(datasource->getProducts());
+    for (const bool dark : {false, true}) {
+        for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+            AppTheme::apply(dark, false);
+            Localization::instance().setLocale(locale);
+            window_->setLayoutDirection(locale == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+            window_->resize(QSize(1280, 720));
+            auto route = openEditProductPage(window_.get(), *products.data().begin());
+            auto* edit = topPage<EditProductScreen>();
+            TestEnv::waitUntil(
+                [edit] { return !edit->cubit()->state().categories.isEmpty() && !edit->cubit()->state().isLoading; });
+            const QString tag = (dark ? QStringLiteral("dark_") : QStringLiteral("light_")) + locale;
+            shoot(QStringLiteral("edit_product_being_counted_") + tag);
+            scrollTo(edit, 0.5);  // its inventory section
+            shoot(QStringLiteral("edit_product_being_counted_inventory_") + tag);
+            rootNavigatorKey().pop();
+            TestEnv::wait(std::move(route));
+        }
+    }
+    BlindCounts::publish({});
+    TestEnv::waitUntil([] { return BlindCounts::instance().isEmpty(); });
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include "products_page_fixture.h"
 
+#include "core/components/status_chip.h"
 #include "core/localization/localization.h"
+#include "core/state/blind_counts.h"
 #include "core/widgets/app_input_field.h"
 #include "features/product/presentation/cubit/product_cubit.h"
 #include "features/product/presentation/screens/product_screen.h"
@@ -17,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QMap>
+#include <QScopeGuard>
 #include <QSemaphore>
 
 #include <SQLiteCpp/Database.h>
@@ -76,6 +79,44 @@ TEST(ProductDetailsTexts, TheDialogLeavesOutWhatTheProductLacks) {
     EXPECT_TRUE(texts.contains("-20.0%"));
     EXPECT_TRUE(texts.contains("No characteristics assigned to this category."));
     EXPECT_EQ(texts.count(QString::fromUtf8("—")), 2);  // category and unit
+}
+
+// While a blind stock take counts the product its details say "Being counted" where the stock
+// and its status stood, and no chip tells whether it is in stock.
+TEST(ProductDetailsTexts, ABlindCountHidesTheStockAndItsStatus) {
+    ProductModel p;
+    p.id = "p1";
+    p.name = "Tea";
+    p.sku = "T-1";
+    p.currentStock = 4821;
+    p.minStock = 5000;
+    p.status = StatusType::lowStock;
+    const auto uncounted = qScopeGuard([] {
+        BlindCounts::publish({});
+        TestEnv::flushEvents();
+    });
+    const auto read = [&p] {
+        ProductDetailsDialog dialog(ProductDetailsDialog::Data{p, {}, {}, {}});
+        QStringList texts = dialog.shownTexts();
+        for (const StatusChip* chip : dialog.findChildren<StatusChip*>()) texts << chip->label();
+        return texts;
+    };
+    const QString counting = trKey("products.stockBeingCounted");
+    const QString low = productStatusLabel(StatusType::lowStock);
+    const QStringList open = read();
+    EXPECT_TRUE(open.contains(QStringLiteral("4821"))) << open.join('|').toStdString();
+    EXPECT_TRUE(open.contains(low)) << open.join('|').toStdString();
+
+    BlindCounts::publish({QStringLiteral("p1")});
+    ASSERT_TRUE(TestEnv::waitUntil([] { return BlindCounts::instance().contains(QStringLiteral("p1")); }));
+    const QStringList counted = read();
+    for (const QString& text : counted) {
+        EXPECT_FALSE(text.contains(QStringLiteral("4821")) || text.contains(QStringLiteral("4,821")))
+            << text.toStdString();
+        EXPECT_NE(text, low);
+    }
+    EXPECT_GE(counted.count(counting), 2) << counted.join('|').toStdString();
+    EXPECT_TRUE(counted.contains(QStringLiteral("5000")));  // the minimum is no count
 }
 
 class ProductChips : public ProductsPageFixture {};

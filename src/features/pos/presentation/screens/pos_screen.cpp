@@ -11,6 +11,7 @@
 #include "core/navigation/home_cubit.h"
 #include "core/services/cashier/cashier.h"
 #include "core/services/sound/sound_service.h"
+#include "core/state/blind_counts.h"
 #include "core/state/effective_settings.h"
 #include "core/state/settled.h"
 #include "core/sync/server_clock.h"
@@ -358,7 +359,12 @@ void PosScreen::addFound(PosProductPtr product, double quantity, std::optional<d
                          {QStringLiteral("quantity"), quantityText(quantity)},
                          {QStringLiteral("stock"), quantityText(std::max(0.0, stock))},
                          {QStringLiteral("inCart"), quantityText(inCart)}};
-        refuse(trKey(inCart > 0 ? "pos.scan.notEnoughStockWithCart" : "pos.scan.notEnoughStock", args));
+        // A product a blind stock take counts is refused the same, without its stock.
+        const bool counted = BlindCounts::instance().contains(product->productId);
+        refuse(trKey(counted
+                         ? (inCart > 0 ? "pos.scan.notEnoughStockCountedWithCart" : "pos.scan.notEnoughStockCounted")
+                         : (inCart > 0 ? "pos.scan.notEnoughStockWithCart" : "pos.scan.notEnoughStock"),
+                     args));
         return;
     }
     SoundService::instance().play(SoundService::Cue::codeScanned);

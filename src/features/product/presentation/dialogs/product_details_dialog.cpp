@@ -100,11 +100,13 @@ DetailContent ProductDetailsDialog::buildContent(const Data& data, ProductDetail
     const auto stats = CharacteristicsQuickStats::compute(data.categoryCharacteristics, data.optionsByCharacteristicId,
                                                           data.characteristicValues);
     const auto margin = marginOf(p);
-    const bool low = p.status == StatusType::lowStock;
-    const bool out = p.status == StatusType::outOfStock;
-    const QString statusText = productStatusLabel(p.status);
-    const QString stockText = BlindCounts::instance().contains(p.id) ? trKey("products.stockBeingCounted")
-                                                                     : formatStockDisplay(p.unitName, p.currentStock);
+    // While a blind stock take counts the product, in or out of stock tells as much as the figure.
+    const bool counted = BlindCounts::instance().contains(p.id);
+    const bool low = !counted && p.status == StatusType::lowStock;
+    const bool out = !counted && p.status == StatusType::outOfStock;
+    const QString statusText = counted ? trKey("products.stockBeingCounted") : productStatusLabel(p.status);
+    const QString stockText =
+        counted ? trKey("products.stockBeingCounted") : formatStockDisplay(p.unitName, p.currentStock);
     const QString minText = formatStockDisplay(p.unitName, p.minStock);
     const QString sellingText = formatProductPrice(p.sellingPrice);
     const QString costText = formatProductPrice(p.costPrice);
@@ -119,7 +121,7 @@ DetailContent ProductDetailsDialog::buildContent(const Data& data, ProductDetail
     if (hasCategory) content.headerChips << new DetailHeaderChip(QStringLiteral("category"), *p.categoryName);
     content.headerChips << new DetailHeaderChip(QStringLiteral("inventory"), stockText);
     content.headerChips << new DetailHeaderChip(QStringLiteral("payments"), sellingText);
-    content.headerChips << new StatusChip(statusText, p.status);
+    if (!counted) content.headerChips << new StatusChip(statusText, p.status);
 
     // General information and inventory
     QList<QWidget*> general{new Row(QStringLiteral("Name"), p.name),
@@ -136,9 +138,10 @@ DetailContent ProductDetailsDialog::buildContent(const Data& data, ProductDetail
         stockColor = ThemeColor(&AppThemeColors::error);
     else if (low)
         stockColor = ThemeColor(&AppThemeColors::warning);
-    const ThemeColor statusColor = out   ? ThemeColor(&AppThemeColors::error)
-                                   : low ? ThemeColor(&AppThemeColors::warning)
-                                         : ThemeColor(&AppThemeColors::success);
+    const ThemeColor statusColor = counted ? ThemeColor(&AppThemeColors::onSurfaceVariant)
+                                   : out   ? ThemeColor(&AppThemeColors::error)
+                                   : low   ? ThemeColor(&AppThemeColors::warning)
+                                           : ThemeColor(&AppThemeColors::success);
     auto* inventoryCard = new DesktopDetailCard(
         QStringLiteral("warehouse"), QStringLiteral("Inventory"),
         {new Row(QStringLiteral("Current Stock"), stockText, Row::Options{true, false, low || out, stockColor}),

@@ -1,6 +1,7 @@
 #include "features/product/presentation/widgets/edit_product_form.h"
 
 #include "core/localization/localization.h"
+#include "core/state/blind_counts.h"
 #include "core/theme/app_decorations.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
@@ -17,27 +18,20 @@
 
 namespace {
 
-QWidget* readOnlyInfoBody(const ProductModel& product) {
-    auto* body = new QWidget();
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new PreviewRow(trKey("editProduct.productIdLabel"), product.id, true, body));
-    column->addWidget(
-        new PreviewRow(trKey("editProduct.createdLabel"), ProductReadOnlyInfoCard::createdText(product), false, body));
-    column->addWidget(new PreviewRow(trKey("productForm.currentStockLabel"),
-                                     formatStockDisplay(QStringLiteral("units"), product.currentStock), false, body));
-    auto* status = new StatusPreviewRow(trKey("productForm.statusLabel"), true, body);
-    status->setStatus(product.statusLabel.value_or(stockStatusLabel(product.status)), product.status);
-    column->addWidget(status);
-    return body;
+// The stock as the form shows it: hidden while a blind stock take counts the product.
+QString shownStock(const QString& productId, const std::optional<QString>& unit, double stock) {
+    if (BlindCounts::instance().contains(productId)) return trKey("products.stockBeingCounted");
+    return formatStockDisplay(unit, stock);
 }
 
 }  // namespace
 
-InventoryReadOnlySection::InventoryReadOnlySection(double currentStock, const std::optional<QString>& unitName,
-                                                   CustomTextField* minStock, QWidget* parent)
-    : ProductSectionCard(QStringLiteral("inventory_2_outlined"), trKey("productForm.inventoryTitle"), parent) {
+InventoryReadOnlySection::InventoryReadOnlySection(const ProductModel& product, CustomTextField* minStock,
+                                                   QWidget* parent)
+    : ProductSectionCard(QStringLiteral("inventory_2_outlined"), trKey("productForm.inventoryTitle"), parent),
+      productId_(product.id),
+      unitName_(product.unitName),
+      stock_(product.currentStock) {
     auto* row = new QHBoxLayout();
     row->setSpacing(12);
     auto* current = new QWidget(this);
@@ -51,9 +45,9 @@ InventoryReadOnlySection::InventoryReadOnlySection(double currentStock, const st
     auto* box = new DecoratedBox([](const DecoratedBox& b) { return AppDecorations::readOnlyValueBox(&b); }, current);
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(12, 12, 12, 12);
-    auto* value = new AppLabel(formatStockDisplay(unitName, currentStock), AppTextStyles::body().withWeight(600), box);
-    value->setColor(&AppThemeColors::onSurface);
-    boxRow->addWidget(value);
+    value_ = new AppLabel(QString(), AppTextStyles::body().withWeight(600), box);
+    value_->setColor(&AppThemeColors::onSurface);
+    boxRow->addWidget(value_);
     column->addWidget(box);
     column->addSpacing(2);
     AppTextStyle italic = AppTextStyles::bodySmall();
@@ -65,10 +59,38 @@ InventoryReadOnlySection::InventoryReadOnlySection(double currentStock, const st
     row->addWidget(current, 1, Qt::AlignTop);
     row->addWidget(minStock, 1, Qt::AlignTop);
     body()->addLayout(row);
+    showStock();
+    connect(&BlindCounts::instance(), &BlindCounts::changed, this, [this] { showStock(); });
 }
 
+void InventoryReadOnlySection::showStock() { value_->setText(shownStock(productId_, unitName_, stock_)); }
+
 ProductReadOnlyInfoCard::ProductReadOnlyInfoCard(const ProductModel& product, QWidget* parent)
-    : SideCard(trKey("editProduct.readOnlyInfoTitle"), readOnlyInfoBody(product), parent) {}
+    : ProductReadOnlyInfoCard(product, new QWidget(), parent) {}
+
+ProductReadOnlyInfoCard::ProductReadOnlyInfoCard(const ProductModel& product, QWidget* body, QWidget* parent)
+    : SideCard(trKey("editProduct.readOnlyInfoTitle"), body, parent),
+      productId_(product.id),
+      currentStock_(product.currentStock) {
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new PreviewRow(trKey("editProduct.productIdLabel"), product.id, true, body));
+    column->addWidget(new PreviewRow(trKey("editProduct.createdLabel"), createdText(product), false, body));
+    stock_ = new PreviewRow(trKey("productForm.currentStockLabel"), QString(), false, body);
+    column->addWidget(stock_);
+    status_ = new StatusPreviewRow(trKey("productForm.statusLabel"), true, body);
+    status_->setStatus(product.statusLabel.value_or(stockStatusLabel(product.status)), product.status);
+    column->addWidget(status_);
+    showStock();
+    connect(&BlindCounts::instance(), &BlindCounts::changed, this, [this] { showStock(); });
+}
+
+// In or out of stock would tell a counter as much as the figure.
+void ProductReadOnlyInfoCard::showStock() {
+    stock_->setValue(shownStock(productId_, QStringLiteral("units"), currentStock_));
+    status_->setVisible(!BlindCounts::instance().contains(productId_));
+}
 
 QString ProductReadOnlyInfoCard::createdText(const ProductModel& product) {
     if (!product.createdAt || product.createdAt->isEmpty()) return QStringLiteral("—");
@@ -98,9 +120,8 @@ EditProductForm::EditProductForm(std::shared_ptr<EditProductCubit> cubit, Produc
     basic.skuSupportingText = trKey("productForm.uniqueHelper");
     basic.barcodeSupportingText = trKey("productForm.uniqueHelper");
     basic.pickersRequired = true;
-    auto* inventory =
-        new InventoryReadOnlySection(product_.currentStock, product_.unitName, fields_.minStockField, this);
-    buildEntryColumn(column, basic, inventory, product_.imageUrl);
+    inventory_ = new InventoryReadOnlySection(product_, fields_.minStockField, this);
+    buildEntryColumn(column, basic, inventory_, product_.imageUrl);
     column->addSpacing(8);
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(12);
@@ -115,7 +136,8 @@ EditProductForm::EditProductForm(std::shared_ptr<EditProductCubit> cubit, Produc
     column->addLayout(buttons);
     column->addStretch();
 
-    setBody(new ProductFormLayout(content, new ProductReadOnlyInfoCard(product_), true, this));
+    info_ = new ProductReadOnlyInfoCard(product_);
+    setBody(new ProductFormLayout(content, info_, true, this));
     setTabChain(nullptr, {cancel_, save_});
     setFocusPolicy(Qt::StrongFocus);
 

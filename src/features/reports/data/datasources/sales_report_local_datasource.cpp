@@ -21,6 +21,7 @@ QString sortColumn(const std::optional<QString>& key) {
 SalesReportRow readRow(const SqlRow::Columns& row) {
     SalesReportRow r;
     r.invoiceId = StrictRow::requiredText(row, QStringLiteral("invoice_id"));
+    r.invoiceNumber = StrictRow::optionalText(row, QStringLiteral("invoice_number")).value_or(QString());
     r.createdAt = StrictRow::requiredTime(row, QStringLiteral("created_at"));
     r.cashier = ReportSql::textOrEmpty(row, QStringLiteral("cashier"));
     r.paymentMethod = ReportSql::textOrEmpty(row, QStringLiteral("payment_method"));
@@ -52,17 +53,29 @@ void readSummaryAndTrend(DatabaseService& service, const SqlFragment& statement,
     data.summary = summary;
 }
 
-SalesReportRows readRows(DatabaseService& service, const SqlFragment& where, int page, int pageSize, bool ascending,
-                         const std::optional<QString>& sortKey, bool withTotal) {
+SalesReportRows readRows(DatabaseService& service, SQLite::Database& db, const SqlFragment& where, int page,
+                         int pageSize, bool ascending, const std::optional<QString>& sortKey, bool withTotal) {
     SalesReportRows result;
     if (withTotal) {
         const SqlFragment count = SalesReportLocalDatasource::countStatement(where);
         result.total =
             ReportSql::integerOrZero(ReportSql::queryRow(service, count.sql, count.args), QStringLiteral("total"));
     }
-    const SqlFragment rows = SalesReportLocalDatasource::rowsStatement(where, page, pageSize, ascending, sortKey);
-    ReportSql::forEachRow(service, rows.sql, rows.args,
-                          [&result](const SqlRow::Columns& row) { result.rows.append(readRow(row)); });
+    const auto read = [&](bool taxInvoices) {
+        const SqlFragment rows =
+            SalesReportLocalDatasource::rowsStatement(where, page, pageSize, ascending, sortKey, taxInvoices);
+        ReportSql::forEachRow(service, rows.sql, rows.args,
+                              [&result](const SqlRow::Columns& row) { result.rows.append(readRow(row)); });
+    };
+    try {
+        read(true);
+    } catch (const std::exception&) {
+        // A file another program held when it was opened may still lack the tax journal
+        // (its first document creates it): none of its sales has an invoice yet.
+        if (db.tableExists("tax_documents")) throw;
+        result.rows.clear();
+        read(false);
+    }
     return result;
 }
 
@@ -105,12 +118,26 @@ SqlFragment SalesReportLocalDatasource::countStatement(const SqlFragment& where)
 }
 
 SqlFragment SalesReportLocalDatasource::rowsStatement(const SqlFragment& where, int page, int pageSize, bool ascending,
-                                                      const std::optional<QString>& sortKey) {
-    return {QStringLiteral("SELECT s.id AS invoice_id, s.created_at AS created_at, s.cashier_name AS cashier, "
-                           "s.payment_method AS payment_method, s.subtotal AS subtotal, s.discount_amount AS discount, "
-                           "s.tax_amount AS tax, s.total_amount AS grand_total, s.status AS status FROM sales s %1 "
-                           "ORDER BY %2 %3 LIMIT ? OFFSET ?")
-                .arg(where.sql, sortColumn(sortKey), ascending ? QStringLiteral("ASC") : QStringLiteral("DESC")),
+                                                      const std::optional<QString>& sortKey, bool taxInvoices) {
+    // The numbers are read for the page's rows alone, after the order and the limit. A tax
+    // invoice is numbered as the journal prints it ("T1-INV-000001").
+    const QString invoice =
+        taxInvoices ? QStringLiteral("(SELECT d.till_code || '-INV-' || printf('%06d', d.number) FROM tax_documents d "
+                                     "WHERE d.sale_id = p.invoice_id AND d.kind = 'invoice' ORDER BY d.sequence DESC "
+                                     "LIMIT 1)")
+                    : QStringLiteral("NULL");
+    const QString direction = ascending ? QStringLiteral("ASC") : QStringLiteral("DESC");
+    const QString column = sortColumn(sortKey);
+    return {QStringLiteral("SELECT p.invoice_id AS invoice_id, COALESCE(%4, NULLIF(TRIM(p.number), '')) AS "
+                           "invoice_number, p.created_at AS created_at, p.cashier AS cashier, "
+                           "p.payment_method AS payment_method, p.subtotal AS subtotal, p.discount AS discount, "
+                           "p.tax AS tax, p.grand_total AS grand_total, p.status AS status FROM ("
+                           "SELECT s.id AS invoice_id, s.number AS number, s.created_at AS created_at, "
+                           "s.cashier_name AS cashier, s.payment_method AS payment_method, s.subtotal AS subtotal, "
+                           "s.discount_amount AS discount, s.tax_amount AS tax, s.total_amount AS grand_total, "
+                           "s.status AS status, %2 AS sorted_by, s.rowid AS at FROM sales s %1 "
+                           "ORDER BY %2 %3, s.rowid %3 LIMIT ? OFFSET ?) p ORDER BY p.sorted_by %3, p.at %3")
+                .arg(where.sql, column, direction, invoice),
             ReportSql::pageArgs(where, page, pageSize)};
 }
 
@@ -132,13 +159,13 @@ QFuture<SalesReportData> SalesReportLocalDatasource::fetch(ReportFilterState fil
                                                            std::optional<QString> sortKey) {
     const bool countedOnly = filters.extraValue(ReportExtraKeys::saleStatus) == QString(SalesFigures::kCountedStatus);
     return database_->run([service = database_.get(), filters = std::move(filters), page, ascending, sortKey,
-                           countedOnly](SQLite::Database&) {
+                           countedOnly](SQLite::Database& db) {
         const Statements statements(filters, service->keptTotalsUsable());
         SalesReportData data;
         readSummaryAndTrend(*service, statements.days(ReportSql::answersYes(*service, statements.share())), data);
         // Filtered to the counted status, the days count the sales the count statement would.
         const SalesReportRows rows =
-            readRows(*service, statements.where(), page, ReportSql::kPageSize, ascending, sortKey, !countedOnly);
+            readRows(*service, db, statements.where(), page, ReportSql::kPageSize, ascending, sortKey, !countedOnly);
         data.total = countedOnly ? data.summary.orders : rows.total;
         data.rows = rows.rows;
         return data;
@@ -148,8 +175,8 @@ QFuture<SalesReportData> SalesReportLocalDatasource::fetch(ReportFilterState fil
 QFuture<SalesReportRows> SalesReportLocalDatasource::fetchRows(ReportFilterState filters, int page, bool ascending,
                                                                std::optional<QString> sortKey) {
     return database_->run(
-        [service = database_.get(), filters = std::move(filters), page, ascending, sortKey](SQLite::Database&) {
-            return readRows(*service, Statements(filters, service->keptTotalsUsable()).where(), page,
+        [service = database_.get(), filters = std::move(filters), page, ascending, sortKey](SQLite::Database& db) {
+            return readRows(*service, db, Statements(filters, service->keptTotalsUsable()).where(), page,
                             ReportSql::kPageSize, ascending, sortKey, true);
         });
 }
@@ -157,9 +184,9 @@ QFuture<SalesReportRows> SalesReportLocalDatasource::fetchRows(ReportFilterState
 QFuture<QList<SalesReportRow>> SalesReportLocalDatasource::fetchAllRows(ReportFilterState filters, bool ascending,
                                                                         std::optional<QString> sortKey) {
     return database_->run(
-        [service = database_.get(), filters = std::move(filters), ascending, sortKey](SQLite::Database&) {
-            return readRows(*service, Statements(filters, service->keptTotalsUsable()).where(), 1, 1'000'000, ascending,
-                            sortKey, false)
+        [service = database_.get(), filters = std::move(filters), ascending, sortKey](SQLite::Database& db) {
+            return readRows(*service, db, Statements(filters, service->keptTotalsUsable()).where(), 1, 1'000'000,
+                            ascending, sortKey, false)
                 .rows;
         });
 }

@@ -39,8 +39,9 @@ public:
     static std::optional<SqlFragment> shareStatement(const ReportFilterState& filters);
     // The count of a page or sort change, which reads no days.
     static SqlFragment countStatement(const SqlFragment& where);
+    // taxInvoices: the file holds the tax journal, whose invoice numbers the rows show.
     static SqlFragment rowsStatement(const SqlFragment& where, int page, int pageSize, bool ascending,
-                                     const std::optional<QString>& sortKey);
+                                     const std::optional<QString>& sortKey, bool taxInvoices = true);
 
     // The statements of one fetch, chosen once from whether the kept totals can be read:
     // the kept days and the search index, or the sales themselves.

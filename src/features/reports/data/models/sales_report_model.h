@@ -25,6 +25,9 @@ struct SalesTrendPoint {
 
 struct SalesReportRow {
     QString invoiceId;
+    // What the sale's receipt is headed with: the tax invoice's number where one was issued,
+    // else the till's number of the sale; empty for a sale stored with neither.
+    QString invoiceNumber;
     QDateTime createdAt;
     QString cashier;
     QString paymentMethod;

@@ -5,6 +5,7 @@
 #include "core/documents/report_print_service.h"
 #include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
+#include "core/format/record_number.h"
 #include "core/localization/localization.h"
 #include "core/localization/user_names.h"
 #include "core/logger/debug_logger.h"
@@ -30,6 +31,9 @@ namespace reports {
 namespace {
 
 const QString kPaymentKey = QStringLiteral("paymentMethod");
+
+// The number the sale's receipt is headed with, which the shop reads the sale by.
+QString shownNumber(const SalesReportRow& row) { return RecordNumber::shown(row.invoiceId, row.invoiceNumber); }
 
 // The sale status pill: completed reads as success, refunded and cancelled as error,
 // anything else (nothing included) as warning.
@@ -60,7 +64,7 @@ std::vector<ReportTableColumn<SalesReportRow>> salesColumns() {
         columns.push_back(Column{trKey(key), align, SalesReportScreen::sortKeyAt(index).has_value(), std::move(b)});
     };
     add("reports.sales.colInvoiceId", ReportColumnAlign::left,
-        [](const SalesReportRow& r) { return reportTextCell(r.invoiceId, &AppThemeColors::primary); });
+        [](const SalesReportRow& r) { return reportTextCell(shownNumber(r), &AppThemeColors::primary); });
     add("reports.sales.colDateTime", ReportColumnAlign::left,
         [](const SalesReportRow& r) { return reportTextCell(DateTimeFormat::dateTime(r.createdAt)); });
     add("reports.sales.colCashier", ReportColumnAlign::left,
@@ -132,7 +136,7 @@ QStringList SalesReportScreen::exportHeaders() {
 }
 
 QStringList SalesReportScreen::rowToExport(const SalesReportRow& row) {
-    return {row.invoiceId,
+    return {shownNumber(row),
             ReportPrintService::formatDateTime(row.createdAt),
             UserNames::shown(row.cashier),
             row.paymentMethod,
