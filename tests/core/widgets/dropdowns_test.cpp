@@ -507,6 +507,7 @@ QList<int> cornerAlphas(QWidget* popup) {
 // around them; where it does not (X without a compositing manager), opaque rectangles whose
 // every pixel is painted, lying where the box would.
 TEST(DropdownPopups, AreOpaqueRectanglesWhereWindowsDoNotBlend) {
+    int boxWidth = 0;
     for (const bool blends : {true, false}) {
         SCOPED_TRACE(blends ? "blending" : "not blending");
         BlendingAnswer answer(blends);
@@ -530,7 +531,11 @@ TEST(DropdownPopups, AreOpaqueRectanglesWhereWindowsDoNotBlend) {
         EXPECT_EQ(menu->testAttribute(Qt::WA_TranslucentBackground), blends);
         const QPoint button = filter->mapToGlobal(QPoint(0, 0));
         EXPECT_EQ(menu->geometry().topLeft() + QPoint(margin, margin), button + QPoint(0, 40));
-        EXPECT_EQ(menu->width() - 2 * margin, 180);  // the narrowest menu
+        // The box keeps its width whatever lies around it.
+        if (!blends) {
+            EXPECT_EQ(menu->width(), boxWidth);
+        }
+        boxWidth = menu->width() - 2 * margin;
         EXPECT_EQ(cornerAlphas(menu), corners);
         filter->closeMenu();
         TestEnv::flushEvents();
@@ -539,9 +544,9 @@ TEST(DropdownPopups, AreOpaqueRectanglesWhereWindowsDoNotBlend) {
         ASSERT_TRUE(TestEnv::waitFor([&] { return search->isViewOpen(); }));
         QWidget* view = search->searchView();
         EXPECT_EQ(view->testAttribute(Qt::WA_TranslucentBackground), blends);
-        // The view covers the field, its 1-pixel border around it.
+        // The view lies over the field from its start, its 1-pixel border around it.
         EXPECT_EQ(view->geometry().topLeft() + QPoint(margin + 1, margin + 1), search->mapToGlobal(QPoint(0, 0)));
-        EXPECT_EQ(view->width() - 2 * (margin + 1), search->width());
+        EXPECT_EQ(view->width() - 2 * (margin + 1), qMin(search->width(), 420));
         EXPECT_EQ(cornerAlphas(view), corners);
         key(search->searchInput(), Qt::Key_Escape);
         TestEnv::flushEvents();

@@ -154,7 +154,9 @@ TEST_F(StockTakePage, CountsTypedInAnyDigitsAndRefusesWhatIsNoCount) {
             before = c.counted;
         } else {
             ASSERT_TRUE(TestEnv::waitFor([&] { return AppSnackBar::shown(page).size() > messages; }));
-            if (c.messageKey) EXPECT_EQ(TestEnv::lastMessage(page), trKey(c.messageKey));
+            if (c.messageKey) {
+                EXPECT_EQ(TestEnv::lastMessage(page), trKey(c.messageKey));
+            }
             EXPECT_EQ(page->cubit()->state().current->line(QStringLiteral("cola"))->counted, before);
             // Gone at once, so the next refusal shows without waiting behind it.
             AppSnackBar::withdraw(page, TestEnv::lastMessage(page));

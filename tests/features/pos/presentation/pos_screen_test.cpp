@@ -134,13 +134,14 @@ TEST_F(PosScreenTest, TakesALanguageSwitchWhileOpen) {
         TestEnv::flushEvents();
         EXPECT_EQ(cart()->geometry().center().x() < grid()->mapTo(screen, QPoint(0, 0)).x(), rtl);
         // The same sale, in the cart built anew.
-        EXPECT_EQ(screen->posCubit()->state().totalQuantity(), 1);
+        const int units = rtl ? 1 : 2;  // one more is added below in each language
+        EXPECT_EQ(screen->posCubit()->state().totalQuantity(), units);
         EXPECT_EQ(cart()->rows().size(), 1);
         EXPECT_TRUE(loaded());
         EXPECT_EQ(grid()->model()->rowCount(), 1);
         // Its tiles still add to the sale.
         tapTile("p");
-        ASSERT_TRUE(cartUnits(rtl ? 2 : 3));
+        ASSERT_TRUE(cartUnits(units + 1));
     }
 }
 
