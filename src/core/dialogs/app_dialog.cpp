@@ -3,6 +3,7 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/window_blending.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -14,46 +15,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
-
-#if QT_CONFIG(xcb)
-#include <QGuiApplication>
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#endif
-
-namespace {
-
-// Whether the window system blends a top level's transparent pixels with what lies behind it.
-// An X server does so only while a compositing manager owns the _NET_WM_CM_S<screen>
-// selection; without one (openbox alone, a bare X server) a translucent window shows its
-// transparent pixels black. Other platforms always compose.
-bool translucentWindowsBlend() {
-#if QT_CONFIG(xcb)
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection()) return QGuiApplication::platformName() != QLatin1String("xcb");
-    xcb_connection_t* connection = x11->connection();
-    // ":0" or "host:0.1": the screen follows the display's number.
-    const int screen =
-        qEnvironmentVariable("DISPLAY").section(QLatin1Char(':'), -1).section(QLatin1Char('.'), 1, 1).toInt();
-    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, uint16_t(name.size()), name.constData()), nullptr);
-    if (!atom) return false;
-    const xcb_atom_t selection = atom->atom;
-    free(atom);
-    if (selection == XCB_ATOM_NONE) return false;  // never interned: no manager ever took it
-    xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
-    const bool owned = owner && owner->owner != XCB_WINDOW_NONE;
-    free(owner);
-    return owned;
-#else
-    return true;
-#endif
-}
-
-}  // namespace
 
 AppDialog::AppDialog(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -126,7 +87,7 @@ void AppDialog::coverWindow() {
 void AppDialog::setVisible(bool visible) {
     // Decided before the platform window exists: its pixel format follows the attribute.
     if (visible && isWindow() && !testAttribute(Qt::WA_WState_Created)) {
-        opaque_ = !translucentWindowsBlend();
+        opaque_ = !WindowBlending::translucentWindowsBlend();
         setAttribute(Qt::WA_TranslucentBackground, !opaque_);
         setAttribute(Qt::WA_NoSystemBackground, !opaque_);
     }

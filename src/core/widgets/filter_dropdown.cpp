@@ -11,6 +11,7 @@
 #include "core/widgets/app_scroll_behavior.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
+#include "core/widgets/window_blending.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -247,12 +248,15 @@ protected:
 class FilterMenuPopup : public QWidget {
 public:
     FilterMenuPopup(QWidget* owner, const QList<FilterDropdown::MenuEntry>& entries, const QString& itemIcon)
-        : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint) {
+        : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+          // Rounded with a shadow around it only where the window system blends; otherwise
+          // the pop-up is the opaque rectangle of its box.
+          shadow_(WindowBlending::translucentWindowsBlend() ? kShadow : 0) {
         setObjectName(QStringLiteral("FilterDropdownMenu"));
-        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_TranslucentBackground, shadow_ > 0);
         setAttribute(Qt::WA_DeleteOnClose);
         auto* outer = new QVBoxLayout(this);
-        outer->setContentsMargins(kShadow, kShadow, kShadow, kShadow);
+        outer->setContentsMargins(shadow_, shadow_, shadow_, shadow_);
         scroll_ = makeScrollArea(Qt::Vertical, this);
         auto* content = new QWidget;
         auto* column = new QVBoxLayout(content);
@@ -309,12 +313,12 @@ public:
         QRect screen = anchor->screen() ? anchor->screen()->availableGeometry() : QRect(0, 0, 4000, 4000);
         const int maxHeight = qMax(120, screen.bottom() - topLeft.y() - 8);
         const int height = qMin(contentHeight, maxHeight);
-        QRect box(0, 0, width + 2 * kShadow, height + 2 * kShadow);
+        QRect box(0, 0, width + 2 * shadow_, height + 2 * shadow_);
         int x = anchor->layoutDirection() == Qt::RightToLeft
                     ? anchor->mapToGlobal(QPoint(anchor->width(), 0)).x() - width
                     : topLeft.x();
-        x = qBound(screen.left(), x - kShadow, qMax(screen.left(), screen.right() - box.width()));
-        box.moveTo(x, topLeft.y() - kShadow);
+        x = qBound(screen.left(), x - shadow_, qMax(screen.left(), screen.right() - box.width()));
+        box.moveTo(x, topLeft.y() - shadow_);
         setGeometry(box);
     }
 
@@ -327,9 +331,11 @@ protected:
         BoxDecoration d;
         d.fill = c.surface;
         d.border = withOpacity(c.outlineVariant, 0.5);
-        d.radii = CornerRadii::all(12);
-        d.shadows = {BoxShadow{QColor(0, 0, 0, AppTheme::isDark() ? 90 : 40), QPointF(0, 2), 8}};
-        paintBoxDecoration(painter, QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow), d);
+        if (shadow_ > 0) {
+            d.radii = CornerRadii::all(12);
+            d.shadows = {BoxShadow{QColor(0, 0, 0, AppTheme::isDark() ? 90 : 40), QPointF(0, 2), 8}};
+        }
+        paintBoxDecoration(painter, QRectF(rect()).adjusted(shadow_, shadow_, -shadow_, -shadow_), d);
     }
 
     void keyPressEvent(QKeyEvent* e) override {
@@ -361,6 +367,7 @@ private:
         if (callback) callback(action);
     }
 
+    const int shadow_;  // the margin the shadow takes around the box
     QScrollArea* scroll_;
     QList<MenuEntryWidget*> rows_;
     int current_ = -1;

@@ -13,6 +13,7 @@
 #include "core/widgets/app_snack_bar.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/scan_keys.h"
+#include "core/widgets/window_blending.h"
 
 #include <QAbstractListModel>
 #include <QEvent>
@@ -150,11 +151,15 @@ private:
 class SearchSelectView : public QWidget {
 public:
     explicit SearchSelectView(SearchSelectDropdownBase* owner)
-        : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint), owner_(owner) {
+        : QWidget(owner, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+          owner_(owner),
+          // Rounded with a shadow around it only where the window system blends; otherwise
+          // the view is the opaque rectangle of its box.
+          shadow_(WindowBlending::translucentWindowsBlend() ? kShadow : 0) {
         setObjectName(QStringLiteral("SearchSelectView"));
-        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_TranslucentBackground, shadow_ > 0);
         auto* outer = new QVBoxLayout(this);
-        outer->setContentsMargins(kShadow + 1, kShadow + 1, kShadow + 1, kShadow + 1);
+        outer->setContentsMargins(shadow_ + 1, shadow_ + 1, shadow_ + 1, shadow_ + 1);
         outer->setSpacing(0);
 
         auto* head = new QHBoxLayout;
@@ -270,7 +275,7 @@ public:
         int top = anchor.top();
         if (top + height > screen.bottom()) top = qMax(screen.top(), screen.bottom() - height);
         int left = owner_->layoutDirection() == Qt::RightToLeft ? anchor.right() + 1 - width : anchor.left();
-        setGeometry(QRect(left, top, width, height).adjusted(-kShadow - 1, -kShadow - 1, kShadow + 1, kShadow + 1));
+        setGeometry(QRect(left, top, width, height).adjusted(-shadow_ - 1, -shadow_ - 1, shadow_ + 1, shadow_ + 1));
     }
 
 protected:
@@ -279,9 +284,11 @@ protected:
         BoxDecoration d;
         d.fill = fieldFill();
         d.border = borderColor();
-        d.radii = CornerRadii::all(8);
-        d.shadows = {BoxShadow{QColor(0, 0, 0, 45), QPointF(0, 3), 10}};
-        paintBoxDecoration(painter, QRectF(rect()).adjusted(kShadow, kShadow, -kShadow, -kShadow), d);
+        if (shadow_ > 0) {
+            d.radii = CornerRadii::all(8);
+            d.shadows = {BoxShadow{QColor(0, 0, 0, 45), QPointF(0, 3), 10}};
+        }
+        paintBoxDecoration(painter, QRectF(rect()).adjusted(shadow_, shadow_, -shadow_, -shadow_), d);
     }
 
     void showEvent(QShowEvent* event) override {
@@ -329,6 +336,7 @@ protected:
 
 private:
     SearchSelectDropdownBase* owner_;
+    const int shadow_;  // the margin the shadow takes around the box
     QLineEdit* input_;
     QListView* list_;
     ResultsModel* model_;

@@ -1,5 +1,6 @@
 #include "core/dialogs/app_dialog.h"
 #include "core/widgets/kit_test_helpers.h"
+#include "core/widgets/window_blending.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -55,4 +56,23 @@ TEST(AppDialogFocus, TypingStartsInTheFirstFieldUnlessTheDialogChoosesAnother) {
         dialog->reject();
         delete dialog;
     }
+}
+
+// A dialog of its own window is translucent where the window system blends; where it does
+// not, it is opaque and draws the dimmed window behind its card itself.
+TEST(AppDialogWindow, IsOpaqueWhereWindowsDoNotBlend) {
+    Window window;
+    for (const bool blends : {true, false}) {
+        SCOPED_TRACE(blends ? "blending" : "not blending");
+        WindowBlending::setAnswerForTests(blends);
+        auto* dialog = new TwoFieldDialog(false, window.get());
+        dialog->open();
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return dialog->isVisible(); }));
+        ASSERT_TRUE(dialog->isWindow());
+        EXPECT_EQ(dialog->testAttribute(Qt::WA_TranslucentBackground), blends);
+        EXPECT_EQ(qAlpha(dialog->grab().toImage().pixel(0, 0)), blends ? AppDialog::scrimColor().alpha() : 255);
+        dialog->reject();
+        delete dialog;
+    }
+    WindowBlending::setAnswerForTests(std::nullopt);
 }

@@ -5,6 +5,7 @@
 #include "core/widgets/filter_dropdown.h"
 #include "core/widgets/kit_test_helpers.h"
 #include "core/widgets/search_select_dropdown.h"
+#include "core/widgets/window_blending.h"
 #include "support/scanner_keys.h"
 #include "support/scoped_settings.h"
 #include "support/search_fold_cases.h"
@@ -482,4 +483,73 @@ TEST(SearchSelectDropdown, AScaleLabelPicksItsItemInWholeUnitsOrSaysWhyNot) {
         dropdown->searchInput()->clear();
     }
     EXPECT_EQ(scans.size(), 1);
+}
+
+namespace {
+
+// The answer the window system gives for the test's length.
+struct BlendingAnswer {
+    explicit BlendingAnswer(bool blends) { WindowBlending::setAnswerForTests(blends); }
+    ~BlendingAnswer() { WindowBlending::setAnswerForTests(std::nullopt); }
+};
+
+// Alpha of the pop-up's corner pixels as the window system receives them.
+QList<int> cornerAlphas(QWidget* popup) {
+    const QImage image = popup->grab().toImage();
+    const int right = image.width() - 1, bottom = image.height() - 1;
+    return {qAlpha(image.pixel(0, 0)), qAlpha(image.pixel(right, 0)), qAlpha(image.pixel(0, bottom)),
+            qAlpha(image.pixel(right, bottom))};
+}
+
+}  // namespace
+
+// Where the window system blends, the pop-ups are rounded boxes with a translucent shadow
+// around them; where it does not (X without a compositing manager), opaque rectangles whose
+// every pixel is painted, lying where the box would.
+TEST(DropdownPopups, AreOpaqueRectanglesWhereWindowsDoNotBlend) {
+    int boxWidth = 0;
+    for (const bool blends : {true, false}) {
+        SCOPED_TRACE(blends ? "blending" : "not blending");
+        BlendingAnswer answer(blends);
+        Window window(QSize(800, 600));
+        auto* layout = new QVBoxLayout(window.get());
+        Calls calls;
+        auto* filter = new FilterDropdown(options(calls, {{1, QStringLiteral("Drinks")}}, std::nullopt, false, false));
+        QList<std::optional<ProductPtr>> changes;
+        auto* search = new SearchSelectDropdown<ProductPtr>(productOptions(products(), &changes));
+        layout->addWidget(filter, 0, Qt::AlignLeft);
+        layout->addWidget(search);
+        layout->addStretch(1);
+        TestEnv::flushEvents();
+        const int margin = blends ? 10 : 0;
+        const QList<int> corners = blends ? QList<int>{0, 0, 0, 0} : QList<int>{255, 255, 255, 255};
+
+        filter->openMenu();
+        TestEnv::flushEvents();
+        QWidget* menu = filter->menu();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->testAttribute(Qt::WA_TranslucentBackground), blends);
+        const QPoint button = filter->mapToGlobal(QPoint(0, 0));
+        EXPECT_EQ(menu->geometry().topLeft() + QPoint(margin, margin), button + QPoint(0, 40));
+        // The box keeps its width whatever lies around it.
+        if (!blends) {
+            EXPECT_EQ(menu->width(), boxWidth);
+        }
+        boxWidth = menu->width() - 2 * margin;
+        EXPECT_EQ(cornerAlphas(menu), corners);
+        filter->closeMenu();
+        TestEnv::flushEvents();
+
+        click(search);
+        ASSERT_TRUE(TestEnv::waitFor([&] { return search->isViewOpen(); }));
+        QWidget* view = search->searchView();
+        EXPECT_EQ(view->testAttribute(Qt::WA_TranslucentBackground), blends);
+        // The view lies over the field from its start, its 1-pixel border around it.
+        EXPECT_EQ(view->geometry().topLeft() + QPoint(margin + 1, margin + 1), search->mapToGlobal(QPoint(0, 0)));
+        EXPECT_EQ(view->width() - 2 * (margin + 1), qMin(search->width(), 420));
+        EXPECT_EQ(cornerAlphas(view), corners);
+        key(search->searchInput(), Qt::Key_Escape);
+        TestEnv::flushEvents();
+        EXPECT_FALSE(search->isViewOpen());
+    }
 }

@@ -207,6 +207,55 @@ TEST_F(RefundChoice, NamesTheSaleByItsNumberNeverItsId) {
     }
 }
 
+// The refund dialog opened while the administrator lock is on (a blind shift close) masks the
+// sale's total, each line's price and the amount the choice gives back, as the details do;
+// the lock opening shows them, and closing again hides them.
+TEST_F(RefundChoice, DialogMasksItsAmountsWhileLocked) {
+    const QString id = sell();
+    // The line prices, the sale's total and what everything gives back, from the sale above,
+    // as the language writes them.
+    QStringList amounts;
+    const auto amountsShown = [&](QWidget* root) {
+        QStringList shown;
+        for (const QString& text : textsOf(root, false))
+            for (const QString& amount : amounts)
+                if (text.contains(amount)) shown << text;
+        return shown;
+    };
+    for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+        SCOPED_TRACE(locale.toStdString());
+        Localization::instance().setLocale(locale);
+        amounts.clear();
+        for (const double amount : {2.0, 4.0, 15.96}) amounts << CurrencyFormatter::format(amount);
+        openPage(1300);
+        SaleRefundDialog* dialog = openRefund(id);
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->everythingButton(), Qt::LeftButton);
+        ASSERT_FALSE(dialog->amountLabel()->text().isEmpty());
+        EXPECT_EQ(amountsShown(dialog), QStringList());
+        for (AppLabel* label : {dialog->messageLabel(), dialog->amountLabel()})
+            EXPECT_TRUE(label->text().contains(AdminProtection::mask())) << label->text().toStdString();
+
+        adminLockNotifier()->unlock();
+        TestEnv::flushEvents();
+        const QString texts = textsOf(dialog, true).join(QLatin1Char('|'));
+        for (const QString& amount : amounts) EXPECT_TRUE(texts.contains(amount)) << amount.toStdString();
+        EXPECT_FALSE(texts.contains(AdminProtection::mask()));
+        EXPECT_TRUE(dialog->amountLabel()->text().contains(CurrencyFormatter::format(15.96)));
+
+        adminLockNotifier()->lock();
+        TestEnv::flushEvents();
+        EXPECT_EQ(amountsShown(dialog), QStringList());
+        dialog->cancelButton()->click();
+        TestEnv::waitUntil([dialog = QPointer<SaleRefundDialog>(dialog)] { return !dialog || !dialog->isVisible(); });
+        window.reset();
+        TestEnv::flushEvents();
+    }
+    // Nothing was refunded.
+    EXPECT_EQ(db.count("sale_refunds"), 0);
+    EXPECT_EQ(db.scalar("SELECT status FROM sales"), "completed");
+}
+
 // Details opened while the administrator lock is on mask every amount, beside the table and
 // in the narrow page's dialog; the password shows them, and the lock hides them again.
 TEST_F(RefundChoice, DetailsMaskEveryAmountWhileLocked) {

@@ -176,7 +176,11 @@ TEST_F(SalesPageScreenshots, RefundedSalesAndTheRefundDialog) {
         dialog->quantityBoxes().last()->setValue(1);
         dialog->reasonField()->setText(QStringLiteral("Wrong size"));
         TestEnv::waitForAnimations();
-        save("sales_refund_dialog", dark, locale);
+        save("sales_refund_dialog", dark, locale);  // its amounts masked: the administrator lock is on
+        serviceLocator().get<AdminSessionUnlockNotifier>()->unlock();
+        TestEnv::waitForAnimations();
+        save("sales_refund_dialog_unlocked", dark, locale);
+        serviceLocator().get<AdminSessionUnlockNotifier>()->lock();
         dialog->reject();
         TestEnv::waitForAnimations();
     });

@@ -2,6 +2,7 @@
 
 #include "core/documents/document_files.h"
 #include "core/documents/report_export_service.h"
+#include "core/state/admin_session_unlock_notifier.h"
 #include "features/sale_history/presentation/widgets/sale_page_header.h"
 
 #include <QDir>
@@ -359,10 +360,17 @@ TEST_F(SalesPage, RefundingFromThePanelConfirmsAsksThePasswordAndShowsTheSaleRef
     panel->refundButton()->click();
     SaleRefundDialog* confirm = refundDialog();
     ASSERT_NE(confirm, nullptr);
-    // The confirmation names the sale by its number and its total; everything is one click.
+    // The confirmation names the sale by its number and its total, masked while the
+    // administrator lock is on; everything is one click.
     EXPECT_TRUE(confirm->messageLabel()->text().contains(saleId)) << confirm->messageLabel()->text().toStdString();
+    EXPECT_FALSE(confirm->messageLabel()->text().contains(CurrencyFormatter::format(2)))
+        << confirm->messageLabel()->text().toStdString();
+    EXPECT_TRUE(confirm->messageLabel()->text().contains(AdminProtection::mask()));
+    const auto lock = serviceLocator().get<AdminSessionUnlockNotifier>();
+    lock->unlock();
     EXPECT_TRUE(confirm->messageLabel()->text().contains(CurrencyFormatter::format(2)))
         << confirm->messageLabel()->text().toStdString();
+    lock->lock();  // the refund asks the password again
     confirm->everythingButton()->click();
     confirm->confirmButton()->click();
     ASSERT_TRUE(answerAdminPassword(true));
@@ -723,6 +731,9 @@ TEST_F(SalesPage, RefundingPartOfASaleFromThePanel) {
     ASSERT_EQ(choice->quantityBoxes().size(), 2);
     EXPECT_EQ(choice->quantityBoxes()[0]->value(), 0);
     EXPECT_EQ(choice->quantityBoxes()[1]->value(), 0);
+    // The amounts show once the administrator lock is open.
+    const auto lock = serviceLocator().get<AdminSessionUnlockNotifier>();
+    lock->unlock();
     choice->everythingButton()->click();
     EXPECT_EQ(choice->quantityBoxes()[0]->value(), 3);
     EXPECT_EQ(choice->quantityBoxes()[1]->value(), 2);
@@ -735,6 +746,7 @@ TEST_F(SalesPage, RefundingPartOfASaleFromThePanel) {
     choice->quantityBoxes()[0]->setValue(1);
     choice->quantityBoxes()[1]->setValue(1);
     EXPECT_EQ(choice->amountLabel()->text(), trKey("sales.refund.amount", {{"amount", CurrencyFormatter::format(6)}}));
+    lock->lock();  // the refund asks the password again
     choice->confirmButton()->click();
     ASSERT_TRUE(answerAdminPassword(true));
     ASSERT_TRUE(TestEnv::waitUntil([&] { return db.count("sale_refunds") == 1; }));

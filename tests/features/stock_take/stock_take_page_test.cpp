@@ -6,6 +6,7 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_button.h"
+#include "core/widgets/app_snack_bar.h"
 #include "core/widgets/screen_scale.h"
 #include "features/stock_take/presentation/cubit/stock_take_cubit.h"
 #include "features/stock_take/presentation/screens/stock_take_screen.h"
@@ -15,9 +16,12 @@
 #include "support/xlsx_cells.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+
+#include <optional>
 
 using namespace stock_take;
 
@@ -100,6 +104,65 @@ TEST_F(StockTakePage, ScansAddUpOthersAreRefusedAndPostingCorrectsTheCountedProd
     EXPECT_EQ(page->cubit()->state().messageKey, "stockTake.errors.alreadyPosted");
     EXPECT_EQ(db.count("stock_adjustments"), 1);
     EXPECT_EQ(stockOf("tea"), 3);
+}
+
+// A count typed in Western, Arabic-Indic or Eastern Arabic-Indic digits (with the Arabic
+// decimal point) is the same count; what is not a count of 0 or more is refused and leaves
+// the line as it was.
+TEST_F(StockTakePage, CountsTypedInAnyDigitsAndRefusesWhatIsNoCount) {
+    struct Case {
+        const char* typed;
+        std::optional<double> counted;  // none: refused
+        const char* messageKey;         // of the refusal
+    };
+    const Case cases[] = {
+        {"12", 12, nullptr},
+        {"١٢", 12, nullptr},    // ١٢
+        {"۴۰", 40, nullptr},    // ۴۰
+        {"٢٫٥", 2.5, nullptr},  // ٢٫٥
+        {" ٠ ", 0, nullptr},    // ٠ among blanks
+        {"-3", std::nullopt, "stockTake.errors.badQuantity"},
+        {"١x", std::nullopt, "stockTake.errors.badQuantity"},
+        {"inf", std::nullopt, "stockTake.errors.badQuantity"},
+        {"1.2345", std::nullopt, nullptr},  // more decimals than a weight keeps
+    };
+    openPage();
+    startCount(QStringLiteral("Category: Drinks"), false);
+    QTableWidget* table = page->linesTable();
+    int colaRow = -1;
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (table->item(row, 0)->text() == QStringLiteral("Cola 330 ml")) colaRow = row;
+    ASSERT_GE(colaRow, 0);
+    const int last = table->columnCount() - 1;
+    std::optional<double> before;
+    for (const Case& c : cases) {
+        const QString typed = QString::fromUtf8(c.typed);
+        SCOPED_TRACE(typed.toStdString());
+        const int serial = page->cubit()->state().serial;
+        const qsizetype messages = AppSnackBar::shown(page).size();
+        table->setFocus();
+        table->setCurrentCell(colaRow, last);
+        QTest::keyClick(table, Qt::Key_F2);
+        auto* editor = table->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        editor->insert(typed);  // as an input method or the Arabic layout delivers it
+        QTest::keyClick(editor, Qt::Key_Return);
+        if (c.counted) {
+            ASSERT_TRUE(TestEnv::waitFor([&] { return page->cubit()->state().serial != serial; }));
+            EXPECT_EQ(page->cubit()->state().current->line(QStringLiteral("cola"))->counted, c.counted);
+            before = c.counted;
+        } else {
+            ASSERT_TRUE(TestEnv::waitFor([&] { return AppSnackBar::shown(page).size() > messages; }));
+            if (c.messageKey) {
+                EXPECT_EQ(TestEnv::lastMessage(page), trKey(c.messageKey));
+            }
+            EXPECT_EQ(page->cubit()->state().current->line(QStringLiteral("cola"))->counted, before);
+            // Gone at once, so the next refusal shows without waiting behind it.
+            AppSnackBar::withdraw(page, TestEnv::lastMessage(page));
+        }
+        TestEnv::flushEvents();
+    }
 }
 
 namespace {

@@ -188,6 +188,8 @@ TEST(StockTakeScanEntry, ReadsTheCountBeforeTheStar) {
         {"4006381333931", true, 1, "4006381333931"},
         {"12*4006381333931", true, 12, "4006381333931"},
         {" 3 * SKU-1 ", true, 3, "SKU-1"},
+        {"\u0661\u0662*SKU-1", true, 12, "SKU-1"},  // ١٢, as the Arabic layout types it
+        {"\u06F3*SKU-1", true, 3, "SKU-1"},         // ۳
         {"0*SKU-1", false, 0, ""},
         {"-2*SKU-1", false, 0, ""},
         {"x*SKU-1", false, 0, ""},
@@ -195,7 +197,7 @@ TEST(StockTakeScanEntry, ReadsTheCountBeforeTheStar) {
         {"   ", false, 0, ""},
     };
     for (const Case& c : cases) {
-        const auto entry = ScanEntry::parse(QString::fromLatin1(c.text));
+        const auto entry = ScanEntry::parse(QString::fromUtf8(c.text));
         ASSERT_EQ(entry.has_value(), c.valid) << c.text;
         if (!entry) continue;
         EXPECT_EQ(entry->quantity, c.quantity) << c.text;

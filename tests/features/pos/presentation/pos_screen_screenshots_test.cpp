@@ -216,3 +216,28 @@ TEST_F(PosScreenshots, ScaleLabelsInTheCart) {
 }
 
 }  // namespace
+
+// At 1366 x 768: the counter opened in the other language with a sale on it, then switched to
+// this one while open.
+TEST_F(PosScreenshots, LanguageSwitchedWhileOpenAt1366) {
+    const QSize size(1366, 768);
+    for (bool dark : {false, true}) {
+        for (const QString& locale : {QStringLiteral("en"), QStringLiteral("ar")}) {
+            AppTheme::apply(dark, false);
+            Localization::instance().setLocale(locale == QLatin1String("ar") ? QStringLiteral("en")
+                                                                             : QStringLiteral("ar"));
+            ScreenScale::instance().setWindowSize(size);
+            database.exec("DELETE FROM products");
+            seed();
+            openPage(size);
+            for (const char* id : {"p102", "p103", "p107"}) tapTile(id);
+            cartUnits(3);
+            Localization::instance().setLocale(locale);
+            TestEnv::waitUntil([&] { return cart()->rows().size() == 3 && loaded(); });
+            TestEnv::waitForAnimations();
+            save("pos_language_switched_1366", dark, locale);
+            window.reset();
+            database.exec("DELETE FROM settings");
+        }
+    }
+}

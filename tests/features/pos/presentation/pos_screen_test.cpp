@@ -1072,3 +1072,67 @@ TEST_F(PosScreenTest, ScaleLabelsRingUpTheirWeightAndPrice) {
         field->clear();
     }
 }
+
+namespace {
+
+// Every text the counter shows or says: labels, buttons, placeholders, tips and names.
+QStringList textsOf(QWidget* root) {
+    QStringList texts;
+    for (QWidget* child : root->findChildren<QWidget*>()) {
+        if (auto* label = qobject_cast<QLabel*>(child)) texts << label->text();
+        if (auto* label = qobject_cast<AppLabel*>(child)) texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(child)) texts << button->text();
+        if (auto* field = qobject_cast<QLineEdit*>(child)) texts << field->placeholderText();
+        texts << child->toolTip() << child->accessibleName();
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+using PosScreenLanguage = PosScreenFixture;
+
+}  // namespace
+
+// Switching the language while the counter is open turns its texts and its direction at
+// once, over the same sale: the cart keeps its line, and the cart goes to the other side.
+TEST_F(PosScreenLanguage, TakesALanguageSwitchWhileOpen) {
+    const auto english = qScopeGuard([] { Localization::instance().setLocale(QStringLiteral("en")); });
+    insertProduct("p", "Tea", 10, 2, 3, "tea-1");
+    Localization::instance().setLocale(QStringLiteral("en"));
+    openPage(QSize(1366, 768));
+    tapTile("p");
+    ASSERT_TRUE(cartUnits(1));
+    const char* keys[] = {"pos.searchHint",      "pos.toggleCartTooltip",        "pos.toggleAnalyticsTooltip",
+                          "pos.cart.columnItem", "pos.cart.columnPrice",         "pos.cart.guestCustomer",
+                          "pos.payment.cash",    "pos.insights.topSellingTitle", "pos.checkout.completeSale"};
+    for (const char* locale : {"ar", "en"}) {
+        SCOPED_TRACE(locale);
+        QHash<QString, QString> before;  // each text as the language before wrote it
+        for (const char* key : keys) before.insert(QString::fromLatin1(key), trKey(key));
+        Localization::instance().setLocale(QString::fromLatin1(locale));
+        TestEnv::flushEvents();
+        const bool rtl = QString::fromLatin1(locale) == QLatin1String("ar");
+        const QStringList texts = textsOf(screen);
+        for (const char* key : keys) {
+            const QString now = trKey(key);
+            ASSERT_NE(now, before.value(QString::fromLatin1(key))) << key;
+            EXPECT_TRUE(texts.contains(now)) << key << " " << now.toStdString();
+            EXPECT_FALSE(texts.contains(before.value(QString::fromLatin1(key)))) << key;
+        }
+        EXPECT_EQ(screen->layoutDirection(), rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(cart()->layoutDirection(), screen->layoutDirection());
+        // The cart stands at the end the language reads towards.
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return cart()->isVisible() && grid()->isVisible(); }));
+        TestEnv::flushEvents();
+        EXPECT_EQ(cart()->geometry().center().x() < grid()->mapTo(screen, QPoint(0, 0)).x(), rtl);
+        // The same sale, in the cart built anew.
+        const int units = rtl ? 1 : 2;  // one more is added below in each language
+        EXPECT_EQ(screen->posCubit()->state().totalQuantity(), units);
+        EXPECT_EQ(cart()->rows().size(), 1);
+        EXPECT_TRUE(loaded());
+        EXPECT_EQ(grid()->model()->rowCount(), 1);
+        // Its tiles still add to the sale.
+        tapTile("p");
+        ASSERT_TRUE(cartUnits(units + 1));
+    }
+}

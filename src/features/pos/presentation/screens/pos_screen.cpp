@@ -86,10 +86,10 @@ PosScreen::PosScreen(std::shared_ptr<ProductLocalDatasource> products, std::shar
       insight_(std::make_shared<SalesInsightCubit>(pos)),
       settings_(std::move(settings)),
       preferences_(std::move(preferences)),
-      shifts_(std::move(shifts)) {
+      shifts_(std::move(shifts)),
+      home_(std::move(home)) {
     products_->getProducts();
     build();
-    if (home) grid_->emptyState()->setAddProduct([home] { home->openProductsForCreate(); });
     connect(products_.get(), &CubitBase::stateChanged, this, [this] { renderProducts(); });
     connect(cubit_.get(), &CubitBase::stateChanged, this, [this] { renderPos(); });
     connect(insight_.get(), &CubitBase::stateChanged, this,
@@ -101,6 +101,7 @@ PosScreen::PosScreen(std::shared_ptr<ProductLocalDatasource> products, std::shar
         cart_->rebuild(cubit_->state(), paymentMethod_);
         insightCard_->setInsight(insight_->state().insight);
     });
+    connect(&Localization::instance(), &Localization::localeChanged, this, [this] { retranslate(); });
 }
 
 PosScreen::~PosScreen() {
@@ -160,27 +161,14 @@ void PosScreen::build() {
     const auto showClock = [this] { clockWarning_->setVisible(till_sync::ServerClock::instance().off()); };
     connect(&till_sync::ServerClock::instance(), &till_sync::ServerClock::changed, clockWarning_, showClock);
     showClock();
-    insightCard_ = new SalesInsightCard(this);
-    grid_ = new ProductGrid(insightCard_, this);
+    grid_ = makeProductGrid();
     main->addWidget(grid_, 1);
     row->addLayout(main, 1);
 
     divider_ = new QWidget(this);
     divider_->setFixedWidth(1);
     row->addWidget(divider_);
-    CartPanel::Actions actions;
-    actions.increment = [this](const QString& id) { cubit_->increaseQuantity(id); };
-    actions.decrement = [this](const QString& id) { cubit_->decreaseQuantity(id); };
-    actions.remove = [this](const QString& id) { cubit_->removeItem(id); };
-    actions.setQuantity = [this](const QString& id, int quantity) { cubit_->setQuantity(id, quantity); };
-    actions.choosePayment = [this](PaymentMethod method) {
-        paymentMethod_ = method;
-        cart_->render(cubit_->state(), paymentMethod_);
-    };
-    actions.completeSale = [this](std::optional<double> tendered) { _completeSale(tendered); };
-    actions.splitPayment = [this] { _splitPayment(); };
-    actions.printReceipt = [this] { _printReceipt(); };
-    cart_ = new CartPanel(std::move(actions), this);
+    cart_ = makeCartPanel();
     row->addWidget(cart_);
 
     // Typing waits for a pause before its search; text set otherwise is searched at once.
@@ -205,9 +193,7 @@ void PosScreen::build() {
         cubit_->filterCategory(category);
         focusSearch();
     });
-    connect(grid_, &ProductGrid::productTapped, this, &PosScreen::_addToCart);
     connect(analyticsToggle_, &QAbstractButton::clicked, this, &PosScreen::toggleInsight);
-    connect(grid_, &ProductGrid::insightPlaced, this, &PosScreen::showToggles);
     connect(cartToggle_, &QAbstractButton::clicked, this, &PosScreen::toggleCart);
     connect(drawerButton_, &QAbstractButton::clicked, this, [this] { _openDrawerByHand(); });
     connect(&EffectiveSettings::instance(), &EffectiveSettings::changed, this, &PosScreen::showDrawerButton);
@@ -215,6 +201,75 @@ void PosScreen::build() {
     buildCounterKeys();
     applyToggles();
     AppTheme::onChange(this, [this] { applyToggles(); });
+}
+
+ProductGrid* PosScreen::makeProductGrid() {
+    insightCard_ = new SalesInsightCard(this);
+    auto* grid = new ProductGrid(insightCard_, this);
+    if (home_) grid->emptyState()->setAddProduct([home = home_] { home->openProductsForCreate(); });
+    connect(grid, &ProductGrid::productTapped, this, &PosScreen::_addToCart);
+    connect(grid, &ProductGrid::insightPlaced, this, &PosScreen::showToggles);
+    return grid;
+}
+
+CartPanel* PosScreen::makeCartPanel() {
+    CartPanel::Actions actions;
+    actions.increment = [this](const QString& id) { cubit_->increaseQuantity(id); };
+    actions.decrement = [this](const QString& id) { cubit_->decreaseQuantity(id); };
+    actions.remove = [this](const QString& id) { cubit_->removeItem(id); };
+    actions.setQuantity = [this](const QString& id, int quantity) { cubit_->setQuantity(id, quantity); };
+    actions.choosePayment = [this](PaymentMethod method) {
+        paymentMethod_ = method;
+        cart_->render(cubit_->state(), paymentMethod_);
+    };
+    actions.completeSale = [this](std::optional<double> tendered) { _completeSale(tendered); };
+    actions.splitPayment = [this] { _splitPayment(); };
+    actions.printReceipt = [this] { _printReceipt(); };
+    return new CartPanel(std::move(actions), this);
+}
+
+void PosScreen::retranslate() {
+    analyticsToggle_->setToolTip(trKey("pos.toggleAnalyticsTooltip"));
+    cartToggle_->setToolTip(trKey("pos.toggleCartTooltip"));
+    drawerButton_->setAccessibleName(trKey("pos.drawer.open"));
+    showDrawerButton();
+    heldButton_->setToolTip(trKey("pos.held.title"));
+    heldButton_->setAccessibleName(trKey("pos.held.title"));
+    if (shiftButton_) shiftButton_->setToolTip(trKey("pos.shift.tooltip"));
+    if (auto* clockText = clockWarning_->findChild<AppLabel*>()) clockText->setText(trKey("pos.clockOff"));
+    searchBar_->field()->setPlaceholderText(trKey("pos.searchHint"));
+    searchBar_->setCategories(searchBar_->categories());
+
+    // The cart, the product area with its insight card and the shift's line write their texts
+    // as they are built: they are built again over the same state.
+    const bool searchHadFocus = searchBar_->field()->hasFocus();
+    CartPanel* cart = makeCartPanel();
+    delete layout()->replaceWidget(cart_, cart);
+    delete cart_;
+    cart_ = cart;
+    cart_->render(cubit_->state(), paymentMethod_);
+    showCartKeyHints();
+
+    ProductGrid* grid = makeProductGrid();
+    delete layout()->replaceWidget(grid_, grid);
+    delete grid_;
+    grid_ = grid;
+    insightCard_->setInsight(insight_->state().insight);
+    grid_->setProducts(cubit_->state().filteredProducts, cubit_->state().searchQuery);
+    // The catalogue is already read and indexed: only its state is shown again.
+    if (std::holds_alternative<ProductSuccess>(products_->state()))
+        grid_->setCatalogueState(ProductGrid::CatalogueState::loaded);
+    else
+        renderProducts();
+
+    if (shiftStrip_) {
+        auto* strip = new shifts::ShiftStrip(shifts_, this);
+        delete layout()->replaceWidget(shiftStrip_, strip);
+        delete shiftStrip_;
+        shiftStrip_ = strip;
+    }
+    applyToggles();
+    if (searchHadFocus) focusSearch();
 }
 
 void PosScreen::paintEvent(QPaintEvent*) {

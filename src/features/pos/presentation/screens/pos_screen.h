@@ -121,6 +121,11 @@ protected:
 
 private:
     void build();
+    // The product area with its insight card, and the cart, wired to the counter.
+    ProductGrid* makeProductGrid();
+    CartPanel* makeCartPanel();
+    // The texts and direction of the language chosen now, over the same sale.
+    void retranslate();
     // Adds the product found for the search and readies the field for the next one.
     void addFound(
         PosProductPtr product, double quantity,
@@ -144,6 +149,8 @@ private:
     void showToggles();
     void showDrawerButton();
     void buildCounterKeys();
+    // The keys' names on the cart's buttons.
+    void showCartKeyHints();
     QCoro::Task<> showKeysHelp();
     // F9: the refund of the sale completed last, where the app offers one.
     QCoro::Task<> refundFromLastSale();
@@ -156,6 +163,7 @@ private:
     std::shared_ptr<SettingsRepository> settings_;
     std::shared_ptr<SettingsPreferencesService> preferences_;
     std::shared_ptr<shifts::ShiftDatasource> shifts_;
+    std::shared_ptr<HomeCubit> home_;  // where an empty catalogue's "add a product" leads
     AppIconButton* shiftButton_ = nullptr;
     shifts::ShiftStrip* shiftStrip_ = nullptr;
     QWidget* clockWarning_ = nullptr;

@@ -19,17 +19,17 @@
 namespace pos {
 
 void PosScreen::buildCounterKeys() {
-    PaymentButtons* payment = cart_->paymentButtons();
-    // A key does what a click on its button would, and only while that button takes one.
+    // A key does what a click on its button would, and only while that button takes one. The
+    // cart is read as the key is pressed: a language switch builds it anew.
     auto press = [](QAbstractButton* button) {
         if (button->isEnabled()) button->click();
     };
     std::map<CounterKey, std::function<void()>> actions{
         {CounterKey::help, [this] { showKeysHelp(); }},
-        {CounterKey::cash, [payment, press] { press(payment->tile(PaymentMethod::cash)); }},
-        {CounterKey::card, [payment, press] { press(payment->tile(PaymentMethod::card)); }},
-        {CounterKey::split, [payment, press] { press(payment->splitButton()); }},
-        {CounterKey::reprint, [payment, press] { press(payment->printButton()); }},
+        {CounterKey::cash, [this, press] { press(cart_->paymentButtons()->tile(PaymentMethod::cash)); }},
+        {CounterKey::card, [this, press] { press(cart_->paymentButtons()->tile(PaymentMethod::card)); }},
+        {CounterKey::split, [this, press] { press(cart_->paymentButtons()->splitButton()); }},
+        {CounterKey::reprint, [this, press] { press(cart_->paymentButtons()->printButton()); }},
         {CounterKey::drawer,
          [this, press] {
              if (drawerButton_->isEnabled())
@@ -43,6 +43,11 @@ void PosScreen::buildCounterKeys() {
     keys_ = new CounterKeys(this, std::move(actions), [this] {
         if (completed_ && completed_->isVisible()) completed_->reject();
     });
+    showCartKeyHints();
+}
+
+void PosScreen::showCartKeyHints() {
+    PaymentButtons* payment = cart_->paymentButtons();
     showKeyHint(payment->tile(PaymentMethod::cash), CounterKey::cash);
     showKeyHint(payment->tile(PaymentMethod::card), CounterKey::card);
     showKeyHint(payment->splitButton(), CounterKey::split);

@@ -1,5 +1,6 @@
 #include "features/sale_history/presentation/dialogs/sale_refund_dialog.h"
 
+#include "core/admin_auth/admin_protected_value.h"
 #include "core/dialogs/app_confirm_dialog.h"
 #include "core/format/currency_formatter.h"
 #include "core/localization/bidi_text.h"
@@ -38,6 +39,11 @@ AppLabel* cardText(const QString& text, const AppTextStyle& style, const QColor&
     return label;
 }
 
+// An amount, or the mask while the administrator lock is on, as the history shows them.
+QString figure(double amount) {
+    return AdminProtection::revealed() ? CurrencyFormatter::format(amount) : AdminProtection::mask();
+}
+
 }  // namespace
 
 SaleRefundDialog::SaleRefundDialog(const SaleModel& sale, QWidget* parent, bool soldWithTaxInvoice)
@@ -66,12 +72,7 @@ SaleRefundDialog::SaleRefundDialog(const SaleModel& sale, QWidget* parent, bool 
     column->addLayout(head);
 
     column->addSpacing(16);
-    // The number the history and the receipt show, kept left to right inside Arabic.
-    const QString number = BidiText::leftToRight(pos::saleNumber(sale.saleId, sale.number));
-    message_ = cardText(
-        trKey("sales.refund.choose",
-              {{QStringLiteral("id"), number}, {QStringLiteral("total"), CurrencyFormatter::format(sale.totalAmount)}}),
-        AppTextStyles::body(), kMuted, card());
+    message_ = cardText(QString(), AppTextStyles::body(), kMuted, card());
     message_->setMaxLines(0);
     column->addWidget(message_);
 
@@ -96,10 +97,8 @@ SaleRefundDialog::SaleRefundDialog(const SaleModel& sale, QWidget* parent, bool 
     for (int i = 0; i < sale.items.size(); ++i) {
         const SaleItemModel& item = sale.items[i];
         auto* name = cardText(item.product.name, AppTextStyles::body().withWeight(600), kText, card());
-        auto* price = cardText(
-            trKey("sales.refund.lineSold", {{QStringLiteral("quantity"), quantityText(item.quantity)},
-                                            {QStringLiteral("price"), CurrencyFormatter::format(item.sellingPrice)}}),
-            AppTextStyles::bodySmall(), kMuted, card());
+        auto* price = cardText(QString(), AppTextStyles::bodySmall(), kMuted, card());
+        lineTexts_ << price;
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(name);
@@ -163,6 +162,21 @@ SaleRefundDialog::SaleRefundDialog(const SaleModel& sale, QWidget* parent, bool 
     connect(everything_, &QPushButton::clicked, this, [this] {
         for (QSpinBox* quantity : std::as_const(quantities_)) quantity->setValue(quantity->maximum());
     });
+    showAmounts();
+    AdminProtection::watch(this, [this] { showAmounts(); });
+}
+
+void SaleRefundDialog::showAmounts() {
+    // The number the history and the receipt show, kept left to right inside Arabic.
+    const QString number = BidiText::leftToRight(pos::saleNumber(sale_.saleId, sale_.number));
+    message_->setText(trKey("sales.refund.choose",
+                            {{QStringLiteral("id"), number}, {QStringLiteral("total"), figure(sale_.totalAmount)}}));
+    for (int i = 0; i < lineTexts_.size(); ++i) {
+        const SaleItemModel& item = sale_.items[i];
+        lineTexts_[i]->setText(
+            trKey("sales.refund.lineSold", {{QStringLiteral("quantity"), quantityText(item.quantity)},
+                                            {QStringLiteral("price"), figure(item.sellingPrice)}}));
+    }
     update();
 }
 
@@ -204,9 +218,8 @@ void SaleRefundDialog::update() {
         everything = everything && quantity->value() == quantity->maximum();
     everything_->setEnabled(!everything);
     // Nothing chosen is not a mistake: the confirm button waits, and no amount shows yet.
-    amount_->setText(
-        any ? trKey("sales.refund.amount", {{QStringLiteral("amount"), CurrencyFormatter::format(refundAmount())}})
-            : QString());
+    amount_->setText(any ? trKey("sales.refund.amount", {{QStringLiteral("amount"), figure(refundAmount())}})
+                         : QString());
     // An error stays only while what it names is still wrong.
     if (!error_->isHidden() && (!reasonRequired_ || !reason().isEmpty())) error_->hide();
 }

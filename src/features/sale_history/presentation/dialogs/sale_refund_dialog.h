@@ -17,7 +17,8 @@ namespace sale_history {
 // why. The reason is required for a sale sold with a tax invoice, whose credit note states
 // it, whatever the setting says now; and, while tax invoices are on, of every refund, as the
 // shop asks. Confirm is on once something is chosen; it answers accepted, or says what is
-// missing when the reason is.
+// missing when the reason is. While the administrator lock is on, its prices and amounts are
+// masked as the history's are (a blind shift close keeps them from the cashier).
 class SaleRefundDialog : public AppDialog {
     Q_OBJECT
 public:
@@ -44,12 +45,15 @@ public:
     QLineEdit* reasonField() const { return reason_; }
 
 private:
+    // The texts that hold a price or an amount, masked or not as the lock stands now.
+    void showAmounts();
     void update();
     void confirm();
 
     SaleModel sale_;
     QList<QSpinBox*> quantities_;
     AppLabel* message_;
+    QList<AppLabel*> lineTexts_;  // each line's units and price
     AppLabel* amount_;
     AppLabel* error_;
     QLineEdit* reason_;

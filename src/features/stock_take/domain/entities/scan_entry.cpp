@@ -1,5 +1,7 @@
 #include "features/stock_take/domain/entities/scan_entry.h"
 
+#include "core/utils/latin_digits.h"
+
 namespace stock_take {
 
 std::optional<ScanEntry> ScanEntry::parse(const QString& text) {
@@ -10,7 +12,8 @@ std::optional<ScanEntry> ScanEntry::parse(const QString& text) {
         entry.code = trimmed;
     } else {
         bool ok = false;
-        const qlonglong count = trimmed.left(star).trimmed().toLongLong(&ok);
+        // A count keyed under the Arabic layout reads as one in Western digits.
+        const qlonglong count = latinDigits(trimmed.left(star)).trimmed().toLongLong(&ok);
         if (!ok || count <= 0 || count > 1000000) return std::nullopt;
         entry.quantity = static_cast<double>(count);
         entry.code = trimmed.mid(star + 1).trimmed();

@@ -8,6 +8,7 @@
 #include "core/documents/document_actions.h"
 #include "core/format/currency_formatter.h"
 #include "core/format/date_time_format.h"
+#include "core/format/number_input.h"
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
@@ -414,16 +415,20 @@ void StockTakeScreen::typedCount(int row, int column) {
         cubit_->setCount(productId, std::nullopt);
         return;
     }
-    bool ok = false;
-    const double value = QLocale().toDouble(text, &ok);
-    const double plain = ok ? value : text.toDouble(&ok);
-    if (!ok || plain < 0) {
-        AppSnackBar::showError(this, t("stockTake.errors.badQuantity"), kErrorMs);
+    // Digits keyed under the Arabic layout count as well; a weighed product's count keeps up
+    // to three decimals.
+    const NumberInput::Result read = NumberInput::read(text, NumberInput::kQuantity);
+    if (!read.ok()) {
+        const NumberInput::Problem problem = *read.problem;
+        const bool bad = problem == NumberInput::Problem::invalid || problem == NumberInput::Problem::negative;
+        AppSnackBar::showError(
+            this, bad ? t("stockTake.errors.badQuantity") : NumberInput::message(problem, NumberInput::kQuantity),
+            kErrorMs);
         shown_ = {};
         render();
         return;
     }
-    cubit_->setCount(productId, plain);
+    cubit_->setCount(productId, read.value);
 }
 
 QCoro::Task<> StockTakeScreen::confirmAndPost() {
