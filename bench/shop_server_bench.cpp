@@ -15,7 +15,8 @@
 //   tills had events) seeds an empty server with its rows, then a new, empty till joins: every
 //   event pulled and applied, the time it took and the join's peak memory printed (the seeding
 //   till closed first). The file: AMBREL_SHOP_JOIN_BENCH_DB, else demo_100000.db in
-//   AMBREL_BENCH_DATA; a copy is used.
+//   AMBREL_BENCH_DATA; a copy is used. AMBREL_SHOP_JOIN_ROUNDS compares ways of joining after
+//   one seeding.
 // - ApplyOntoLongHistory: 2,000 sales of another till applied by a till holding 100,000 own
 //   events, beside the same onto a till holding none.
 #include "bench_floor.h"
@@ -35,6 +36,11 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+
+#include <sqlite3.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -354,6 +360,99 @@ bool resetOwnPeak() {
     return std::fclose(refs) == 0 && written;
 }
 
+// How a join takes the shop: events fetched a part, and the most page cache, in MiB.
+struct JoinRound {
+    int part = SyncEngine::Options{}.pullBatch;
+    int cacheMiB = SyncEngine::Options{}.pullCacheMiB;
+};
+
+// One join each after one seeding: AMBREL_SHOP_JOIN_ROUNDS="2000:512,20000:512,2000:256"
+// (part:cache); without it, the application's.
+std::vector<JoinRound> joinRounds() {
+    std::vector<JoinRound> rounds;
+    for (const QString& round : qEnvironmentVariable("AMBREL_SHOP_JOIN_ROUNDS").split(u',', Qt::SkipEmptyParts)) {
+        const QStringList parts = round.split(u':');
+        JoinRound read;
+        read.part = parts.value(0).trimmed().toInt();
+        read.cacheMiB = parts.size() > 1 ? parts.value(1).trimmed().toInt() : read.cacheMiB;
+        if (read.part > 0 && read.cacheMiB > 0) rounds.push_back(read);
+    }
+    if (rounds.empty()) rounds.emplace_back();
+    return rounds;
+}
+
+// What the joining till's connection did since the last call: pages written to the file and
+// of those written before their commit (the cache too small for the transaction), and the
+// cache it holds now.
+struct PageTraffic {
+    long long written = 0;
+    long long spilled = 0;
+    double cacheMiB = 0;
+};
+
+PageTraffic pageTraffic(Till& till) {
+    PageTraffic traffic;
+    till.runner()([&traffic](SQLite::Database& db) {
+        int current = 0;
+        int highest = 0;
+        sqlite3_db_status(db.getHandle(), SQLITE_DBSTATUS_CACHE_WRITE, &current, &highest, 1);
+        traffic.written = current;
+        sqlite3_db_status(db.getHandle(), SQLITE_DBSTATUS_CACHE_SPILL, &current, &highest, 1);
+        traffic.spilled = current;
+        sqlite3_db_status(db.getHandle(), SQLITE_DBSTATUS_CACHE_USED, &current, &highest, 0);
+        traffic.cacheMiB = current / 1048576.0;
+    });
+    return traffic;
+}
+
+// A new, empty till joins the seeded server as `how` says; answers the join's seconds.
+double joinOnce(benchmark::State& state, shop_server::PgConnection& server, long long events, const JoinRound& how,
+                int round, const std::string& suffix) {
+#ifdef __GLIBC__
+    malloc_trim(0);  // what an earlier round left with the allocator is not this one's peak
+#endif
+    const bool peakReset = resetOwnPeak();
+    const double residentBefore = residentMiB();
+    std::fprintf(stderr, "joining in parts of %d events, a page cache of at most %d MiB (resident before: %.0f MiB)\n",
+                 how.part, how.cacheMiB, residentBefore);
+    Till joining(numbered("till-join-", round), numbered("J", round + 1), Till::Start::ownRows);
+    SyncEngine::Options options;
+    options.pullBatch = how.part;
+    options.pullCacheMiB = how.cacheMiB;
+    SyncEngine pulling(joining.runner(), joining.applier(), options);
+    long long shown = 0;
+    long long written = 0;
+    long long spilled = 0;
+    const auto joinStart = Clock::now();
+    pulling.pullProgress = [&](long long applied, long long total) {
+        const PageTraffic traffic = pageTraffic(joining);
+        written += traffic.written;
+        spilled += traffic.spilled;
+        if (applied - shown < total / 10 && applied < total) return;
+        shown = applied;
+        // The peak so far tells a batch's memory from the rebuild's, which comes before the
+        // last step is shown.
+        std::fprintf(stderr,
+                     "  joined %lld of %lld events after %.1f s (peak %.0f MiB, resident %.0f MiB, SQLite %.0f MiB, "
+                     "cache %.0f MiB; pages written %lld, before their commit %lld)\n",
+                     applied, total, seconds(Clock::now() - joinStart), BenchFloor::ownPeakMiB(), residentMiB(),
+                     static_cast<double>(sqlite3_memory_used()) / 1048576.0, traffic.cacheMiB, written, spilled);
+        written = 0;
+        spilled = 0;
+    };
+    pulling.syncOnce(server);
+    const double joinSeconds = seconds(Clock::now() - joinStart);
+    const long long applied = joining.scalar("SELECT count(*) FROM applied_events");
+    if (applied != events) state.SkipWithError("not every event was applied");
+    state.counters["sale_lines" + suffix] = static_cast<double>(joining.scalar("SELECT count(*) FROM sale_items"));
+    state.counters["join_s" + suffix] = joinSeconds;
+    const double peak = BenchFloor::ownPeakMiB();
+    state.counters[(peakReset ? "join_peak_MiB" : "peak_MiB") + suffix] = peak;
+    std::fprintf(stderr, "joined in %.1f s; %s: %.1f MiB; resident after it: %.1f MiB\n", joinSeconds,
+                 peakReset ? "peak memory of the join" : "peak memory of the process", peak, residentMiB());
+    return joinSeconds;
+}
+
 void BM_JoinDemoShop(benchmark::State& state) {
     QString source = qEnvironmentVariable("AMBREL_SHOP_JOIN_BENCH_DB");
     if (source.isEmpty() && !qEnvironmentVariableIsEmpty("AMBREL_BENCH_DATA"))
@@ -380,37 +479,18 @@ void BM_JoinDemoShop(benchmark::State& state) {
         // The joining till is another machine's program: the seeding till closes, and the
         // peak counts from here (the kernel's high-water mark of this process set back).
         first.reset();
-        const bool peakReset = resetOwnPeak();
-
-        Till joining("till-join", "T2", Till::Start::ownRows);
-        SyncEngine pulling(joining.runner(), joining.applier());
-        long long shown = 0;
-        const auto joinStart = Clock::now();
-        pulling.pullProgress = [&](long long applied, long long total) {
-            if (applied - shown < total / 10 && applied < total) return;
-            shown = applied;
-            // The peak so far tells a batch's memory from the rebuild's, which comes before the
-            // last step is shown.
-            std::fprintf(stderr, "  joined %lld of %lld events after %.1f s (peak %.0f MiB, resident %.0f MiB)\n",
-                         applied, total, seconds(Clock::now() - joinStart), BenchFloor::ownPeakMiB(), residentMiB());
-        };
-        pulling.syncOnce(*server);
-        const auto joined = Clock::now();
-        state.SetIterationTime(seconds(joined - joinStart));
-        const long long applied = joining.scalar("SELECT count(*) FROM applied_events");
-        if (applied != events) state.SkipWithError("not every event was applied");
         state.counters["events"] = static_cast<double>(events);
-        state.counters["sale_lines"] = static_cast<double>(joining.scalar("SELECT count(*) FROM sale_items"));
         state.counters["open_s"] = seconds(seeding - opening);
         state.counters["seed_s"] = seconds(seeded - seeding);
         state.counters["peak_MiB_before_join"] = peakBefore;
-        const double peak = BenchFloor::ownPeakMiB();
-        state.counters[peakReset ? "join_peak_MiB" : "peak_MiB"] = peak;
-        std::fprintf(stderr, "%s: %.1f MiB; resident after it: %.1f MiB\n",
-                     peakReset ? "peak memory of the join" : "peak memory of the process", peak, residentMiB());
+        const std::vector<JoinRound> rounds = joinRounds();
+        for (size_t round = 0; round < rounds.size(); ++round) {
+            const std::string suffix = rounds.size() > 1 ? "_" + std::to_string(round + 1) : std::string();
+            const double joinSeconds = joinOnce(state, *server, events, rounds[round], static_cast<int>(round), suffix);
+            if (round == 0) state.SetIterationTime(joinSeconds);
+        }
     }
 }
-
 }  // namespace
 
 BENCHMARK(BM_Push)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

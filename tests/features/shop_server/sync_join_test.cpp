@@ -13,6 +13,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <vector>
@@ -154,6 +155,51 @@ TEST(SyncJoin, LeavingAJoinTheServerCutOffKeepsTheTotalsAgain) {
     const Totals left = totalsOf(b);
     EXPECT_FALSE(left.aside);
     EXPECT_TRUE(left.usable && left.current);
+}
+
+// A join fetches its events in parts smaller than its transactions: each transaction takes
+// whole parts up to its size, and a server lost between two parts of one transaction leaves
+// none of it applied; the next pass goes on from the last whole transaction.
+TEST(SyncJoin, AJoinAppliesWholeTransactionsOfSeveralParts) {
+    // Parts of 3 events, transactions of at most 7: two parts, 6 events, a transaction.
+    constexpr SyncEngine::Options kParts{500, 3, 7};
+    constexpr int kMany = 20;
+    Shop shop;
+    Till a("till-a", "T1");
+    for (int i = 0; i < kMany; ++i) a.move("p" + std::to_string(i % 4), "-1");
+    SyncEngine(a.runner(), a.applier()).syncOnce(*shop.connect());
+    const long long onServer = shop.scalar("SELECT count(*) FROM ambrel.events");
+    ASSERT_GE(onServer, kMany);
+
+    Till b("till-b", "T2");
+    std::vector<long long> committed;
+    {
+        SyncEngine join(b.runner(), b.applier(), kParts);
+        join.pullProgress = [&](long long applied, long long) {
+            committed.push_back(b.scalar("SELECT count(*) FROM applied_events"));
+            if (applied == 12) shop.server.stop(true);
+        };
+        auto server = shop.connect();
+        EXPECT_THROW(join.pull(*server), ServerError);
+    }
+    EXPECT_EQ(committed, (std::vector<long long>{6, 12}));
+    EXPECT_EQ(b.scalar("SELECT count(*) FROM applied_events"), 12);
+    EXPECT_TRUE(totalsOf(b).aside);
+
+    shop.server.start();
+    SyncEngine again(b.runner(), b.applier(), kParts);
+    committed.clear();
+    again.pullProgress = [&](long long, long long) {
+        committed.push_back(b.scalar("SELECT count(*) FROM applied_events"));
+    };
+    again.syncOnce(*shop.connect());
+    ASSERT_FALSE(committed.empty());
+    for (size_t i = 0; i < committed.size(); ++i)
+        EXPECT_EQ(committed[i], std::min<long long>(12 + 6 * static_cast<long long>(i + 1), onServer)) << i;
+    EXPECT_EQ(committed.back(), onServer);
+    const Totals end = totalsOf(b);
+    EXPECT_TRUE(end.usable && end.current && !end.aside);
+    expectConverged(shop, {&a, &b}, kMany);
 }
 
 // The joining till as a process of its own, for the kill test: it syncs its file over and

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -455,10 +456,17 @@ int SyncEngine::pullBatches(PgConnection& server, TotalsAside& totals) {
     // each page that falls out of the cache before the commit is written again, and read
     // again by the next batch. The cache stays wide until the pull ends.
     WiderCache wider(local_);
-    // The next batch is fetched while the till applies one. Every fetch is waited for before
-    // the pull returns or throws (a future of std::async waits as it goes).
+    // Events arrive from the server in parts of at most pullBatch, however many a transaction
+    // applies: a join's transaction holds the part it applies and the next one fetched
+    // meanwhile, not its whole batch twice. Every fetch is waited for before the pull returns
+    // or throws (a future of std::async waits as it goes).
+    const int part = std::max(1, options_.pullBatch);
     std::future<std::vector<PulledEvent>> fetching;
     long long fetchingAfter = -1;
+    const auto fetchNext = [&fetching, &fetchingAfter, &server, part](long long after) {
+        fetchingAfter = after;
+        fetching = std::async(std::launch::async, [&server, after, part] { return fetch(server, after, part); });
+    };
     for (;;) {
         long long last = 0;
         bool seeded = true;
@@ -480,34 +488,37 @@ int SyncEngine::pullBatches(PgConnection& server, TotalsAside& totals) {
         if (fetching.valid()) {
             events = fetching.get();
             // Fetched for a position a restore moved meanwhile.
-            if (fetchingAfter != last) events = fetch(server, last, batch);
+            if (fetchingAfter != last) events = fetch(server, last, part);
         } else {
-            events = fetch(server, last, batch);
+            events = fetch(server, last, part);
         }
         if (events.empty()) return total;
         if (from < 0) from = last;
         if (pullProgress && held < 0) {
-            held = static_cast<long long>(events.size()) < batch
+            held = static_cast<long long>(events.size()) < part
                        ? static_cast<long long>(events.size())
                        : server
                              .exec("SELECT count(*) FROM ambrel.events WHERE server_seq > $1::BIGINT",
                                    {std::to_string(from)})
                              .integer(0, 0);
         }
-        const bool full = static_cast<long long>(events.size()) == batch;
-        if (full) {
-            fetchingAfter = events.back().serverSeq;
-            fetching = std::async(std::launch::async,
-                                  [&server, after = fetchingAfter, batch] { return fetch(server, after, batch); });
-        }
+        // A join of at least a whole batch into a file that holds no sales yet sets the kept
+        // totals aside: they are rebuilt once at its end rather than kept line by line.
+        bool setAside = false;
+        if (joining && !totals.aside() && last == 0 && static_cast<int>(events.size()) == part)
+            setAside =
+                batch == part || server.exec("SELECT count(*) FROM (SELECT 1 FROM ambrel.events WHERE server_seq "
+                                             "> $1::BIGINT LIMIT $2::INTEGER) held",
+                                             {std::to_string(last), std::to_string(batch)})
+                                         .integer(0, 0) == batch;
         bool moved = false;
+        bool drained = false;
+        int count = 0;
+        // A fetch that fails inside the transaction is rethrown as it came, once the
+        // transaction has rolled back.
+        std::exception_ptr serverFailed;
         local_([&](SQLite::Database& db) {
-            if (events.size() > 1000) wider.raise(db, std::min<long long>(events.size() / 40, 512));
-            // A join of more than one batch into a file that holds no sales yet: the kept
-            // totals are rebuilt once at its end rather than kept line by line.
-            if (joining && full && !totals.aside() && last == 0 &&
-                db.execAndGet("SELECT NOT EXISTS (SELECT 1 FROM sales)").getInt() == 1)
-                totals.setAside(db);
+            if (setAside && db.execAndGet("SELECT NOT EXISTS (SELECT 1 FROM sales)").getInt() == 1) totals.setAside(db);
             SQLite::Transaction transaction(db);
             // A restore may have put an older file in place meanwhile: apply from where it is.
             if (db.execAndGet("SELECT last_pulled_server_seq FROM sync_state").getInt64() != last) {
@@ -519,27 +530,53 @@ int SyncEngine::pullBatches(PgConnection& server, TotalsAside& totals) {
             SQLite::Statement own(db,
                                   "UPDATE outbox_events SET server_seq = ? WHERE event_id = ? AND server_seq IS NULL");
             const BatchApplier applyOne = apply_(db);
-            for (const PulledEvent& event : events) {
-                applyOne(event);
-                own.bind(1, static_cast<int64_t>(event.serverSeq));
-                own.bind(2, event.eventId);
-                own.exec();
-                own.reset();
+            long long lastSeq = 0;
+            for (;;) {
+                const bool full = static_cast<int>(events.size()) == part;
+                lastSeq = events.back().serverSeq;
+                if (full) fetchNext(lastSeq);
+                count += static_cast<int>(events.size());
+                // Sized for what the transaction may reach: a full part has more behind it.
+                if (count > 1000)
+                    wider.raise(db, std::min<long long>((full ? batch : count) / 40, options_.pullCacheMiB));
+                for (const PulledEvent& event : events) {
+                    applyOne(event);
+                    own.bind(1, static_cast<int64_t>(event.serverSeq));
+                    own.bind(2, event.eventId);
+                    own.exec();
+                    own.reset();
+                }
+                // Applied: its memory goes before the next part is taken.
+                std::vector<PulledEvent>().swap(events);
+                if (!full) {
+                    drained = true;
+                    break;
+                }
+                if (count + part > batch) break;
+                try {
+                    events = fetching.get();
+                } catch (const ServerError&) {
+                    serverFailed = std::current_exception();
+                    return;
+                }
+                if (events.empty()) {
+                    drained = true;
+                    break;
+                }
             }
             SQLite::Statement done(db, "UPDATE sync_state SET last_pulled_server_seq = ?");
-            done.bind(1, static_cast<int64_t>(events.back().serverSeq));
+            done.bind(1, static_cast<int64_t>(lastSeq));
             done.exec();
             transaction.commit();
         });
+        if (serverFailed) std::rethrow_exception(serverFailed);
         if (moved) {
             // Counted again from where the restored file stands.
             from = -1;
             held = -1;
             continue;
         }
-        const int count = static_cast<int>(events.size());
         total += count;
-        const bool drained = count < batch;
         // The rebuild's sorts take the memory the batches' pages held.
         const auto keepTotals = [&totals, &wider] {
             totals.keepAgain([&wider](SQLite::Database& db) { wider.lower(db); });

@@ -66,6 +66,9 @@ public:
         // A till's first pull from a server (a join: no counter waits on a till that has not
         // taken the shop yet) takes this many events a transaction.
         int joinBatch = 20000;
+        // The most page cache a large pull raises the connection's to, in MiB: the pages a
+        // batch changes stay in memory until its commit rather than being written twice.
+        int pullCacheMiB = 512;
     };
     struct Pass {
         int pushed = 0;
