@@ -37,8 +37,11 @@ namespace shop_server {
 
 namespace {
 
+// The hints are addresses, names and paths: in Arabic a path's leading slash would otherwise
+// land at its end.
 settings::SettingsTextField* field(const char* label, const QString& hint = {}) {
-    return new settings::SettingsTextField(settings::SettingsTextField::Options{.label = trKey(label), .hint = hint});
+    return new settings::SettingsTextField(settings::SettingsTextField::Options{
+        .label = trKey(label), .hint = hint.isEmpty() ? hint : BidiText::isolated(hint)});
 }
 
 QWidget* pair(QWidget* first, QWidget* second) {
