@@ -54,15 +54,20 @@ double percentile(std::vector<double> values, double share) {
 }
 
 // Notes when the cart's line of the awaited product is painted after the counter's state
-// holds it.
+// holds it, and how often the window was painted and how many widgets it painted meanwhile.
 class LinePaints : public QObject {
 public:
     std::function<bool()> stateHoldsLine;
     QString productId;
+    QWidget* window = nullptr;
     bool painted = false;
+    int windowPaints = 0;
+    int widgetPaints = 0;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!painted && event->type() == QEvent::UpdateRequest && watched == window) ++windowPaints;
+        if (!painted && event->type() == QEvent::Paint) ++widgetPaints;
         if (event->type() == QEvent::Paint && !painted && !productId.isEmpty())
             if (auto* row = qobject_cast<pos::CartItemRow*>(watched); row && row->productId() == productId)
                 painted = stateHoldsLine && stateHoldsLine();
@@ -127,8 +132,9 @@ int main(int argc, char** argv) {
 
         QWindow* handle = window.windowHandle();
         LinePaints paints;
+        paints.window = &window;
         qApp->installEventFilter(&paints);
-        std::vector<double> ms, keysMs, stateMs;
+        std::vector<double> ms, keysMs, stateMs, windowPaints, widgetPaints;
         ms.reserve(std::size_t(scans));
         for (int i = 0; i < scans; ++i) {
             if (i % 20 == 0) {
@@ -142,6 +148,7 @@ int main(int argc, char** argv) {
             const PosProductPtr product = cubit->findScannedCode(code).product;
             paints.productId = product ? product->productId : QString();
             paints.painted = false;
+            paints.windowPaints = paints.widgetPaints = 0;
             paints.stateHoldsLine = [&] { return cubit->state().totalQuantity() > before; };
             QElapsedTimer clock;
             clock.start();
@@ -154,6 +161,8 @@ int main(int argc, char** argv) {
             if (!processUntil([&] { return paints.painted; }, 10'000))
                 throw std::runtime_error("a scan's line was not painted: " + code.toStdString());
             ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+            windowPaints.push_back(paints.windowPaints);
+            widgetPaints.push_back(paints.widgetPaints);
         }
         qApp->removeEventFilter(&paints);
         std::printf("scan to its line painted in the cart, %d scans of %zu codes on %s: median %.2f ms, p95 %.2f ms, "
@@ -164,6 +173,10 @@ int main(int argc, char** argv) {
                     percentile(keysMs, 0.99));
         std::printf("  the line in the counter's state: median %.2f ms, p99 %.2f ms\n", percentile(stateMs, 0.5),
                     percentile(stateMs, 0.99));
+        std::printf("  paints of the window per scan until its line: median %.0f, p99 %.0f; widgets painted: median "
+                    "%.0f, p99 %.0f\n",
+                    percentile(windowPaints, 0.5), percentile(windowPaints, 0.99), percentile(widgetPaints, 0.5),
+                    percentile(widgetPaints, 0.99));
         delete screen;
         QCoro::waitFor(service->close());
     } catch (const std::exception& e) {

@@ -28,6 +28,8 @@ public:
     // What a scanner meant by the key: the text the layout gave it, its Arabic-Indic digits
     // read as Western ones. Empty for a key that types nothing.
     static QString keyReading(const QKeyEvent& event);
+    // The keys typed since the last slower one came at a scanner's pace: its Enter is on its way.
+    bool underWay() const { return int(run_.size()) >= kFewestKeys; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -128,9 +128,10 @@ QCoro::Task<PosCubit::TaxSettings> PosCubit::_loadTaxSettings() {
     auto settings = settings_;
     auto read = settings->getBusinessSettings();
     const auto result = co_await read;
-    if (result.isFailure() || !result.data()) co_return TaxSettings{};
-    const auto& data = *result.data();
-    const TaxSettings tax{data.taxEnabled, data.taxPercentage, data.pricesIncludeTax};
+    if (result.isFailure()) co_return TaxSettings{};
+    // A shop that never saved its settings sells without tax until it does.
+    TaxSettings tax;
+    if (const auto& data = result.data()) tax = {data->taxEnabled, data->taxPercentage, data->pricesIncludeTax};
     // Kept unless the settings changed while it was read.
     if (*alive && reading == taxReads_) tax_ = tax;
     co_return tax;

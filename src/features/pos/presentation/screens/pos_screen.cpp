@@ -175,7 +175,12 @@ void PosScreen::build() {
     typeAhead_ = new QTimer(this);
     typeAhead_->setSingleShot(true);
     typeAhead_->setInterval(kTypeAheadWaitMs);
-    connect(typeAhead_, &QTimer::timeout, this, &PosScreen::searchTyped);
+    connect(typeAhead_, &QTimer::timeout, this, [this] {
+        // A scanner's keys end with its Enter, which looks the code up: a pause inside them
+        // (the window busy) searches nothing, or every tile would be searched out and back.
+        if (scanKeys_->underWay()) return;
+        cubit_->searchProducts(searchBar_->field()->text());
+    });
     connect(searchBar_->field(), &QLineEdit::textEdited, this, [this] {
         edited_ = true;
         typeAhead_->start();
@@ -187,7 +192,8 @@ void PosScreen::build() {
         cubit_->searchProducts(text);
     });
     connect(searchBar_->field(), &QLineEdit::returnPressed, this, &PosScreen::_scan);
-    (new ScanKeys(this))->watchField(searchBar_->field());
+    scanKeys_ = new ScanKeys(this);
+    scanKeys_->watchField(searchBar_->field());
     searchBar_->field()->installEventFilter(this);
     connect(searchBar_, &PosSearchBar::categoryChosen, this, [this](const QString& category) {
         cubit_->filterCategory(category);
@@ -339,6 +345,8 @@ bool PosScreen::takeStrayKey(QObject* receiver, QKeyEvent* key) {
     QApplication::sendEvent(field, key);
     return true;
 }
+
+bool PosScreen::typeAheadWaiting() const { return typeAhead_->isActive(); }
 
 void PosScreen::searchTyped() {
     if (!typeAhead_->isActive()) return;

@@ -22,6 +22,7 @@ class PosDatasource;
 class ProductCubit;
 class ProductLocalDatasource;
 class SalesInsightCubit;
+class ScanKeys;
 class SettingsPreferencesService;
 class SettingsRepository;
 
@@ -105,6 +106,8 @@ public:
     // Typed keys wait this long for the next before the search runs: twice the most a
     // scanner leaves between keys, so a scan runs no search before its Enter.
     static constexpr int kTypeAheadWaitMs = 2 * 50;
+    // Typed keys wait for their search (for tests).
+    bool typeAheadWaiting() const;
     // A refused scan's message stays this long, or until the next scan.
     static constexpr int kRefusalMs = 4000;
 
@@ -186,6 +189,7 @@ private:
     bool insightWanted_ = true;
     PosState shown_;
     QTimer* typeAhead_ = nullptr;
+    ScanKeys* scanKeys_ = nullptr;
     bool edited_ = false;
     QString refusal_;
     quint64 productLoad_ = 0;

@@ -10,6 +10,7 @@
 #include "features/pos/presentation/widgets/customer_card.h"
 #include "features/pos/presentation/widgets/pos_theme_colors.h"
 
+#include <QCoreApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -297,7 +298,8 @@ QList<CartItemRow*> CartPanel::rows() const {
 
 void CartPanel::render(const PosState& state, PaymentMethod paymentMethod) {
     const CartPtr& cart = state.cart;
-    if (cart != shownCart_ || !cart) {
+    const bool linesChanged = cart != shownCart_ || !cart;
+    if (linesChanged) {
         // The line added or changed since the last cart shown is brought into view.
         QString changed;
         if (cart && shownCart_ && cart->id == shownCart_->id) {
@@ -339,6 +341,12 @@ void CartPanel::render(const PosState& state, PaymentMethod paymentMethod) {
             divider->setObjectName(QStringLiteral("cartDivider"));
             return divider;
         };
+        // Shown at once rather than by the layout's queued show: the line is then placed and
+        // painted with the emptied search in the next paint, not a pass of events later.
+        auto place = [this](int at, QWidget* widget) {
+            lines_->insertWidget(at, widget);
+            widget->show();
+        };
         // Later: a line's own click may be what led here.
         auto drop = [](QLayoutItem* item) {
             item->widget()->hide();
@@ -362,20 +370,20 @@ void CartPanel::render(const PosState& state, PaymentMethod paymentMethod) {
                     continue;
                 const int at = int(2 * i);
                 drop(lines_->takeAt(at));
-                lines_->insertWidget(at, makeRow(is));
+                place(at, makeRow(is));
             }
             for (std::size_t i = kept; i < cart->items.size(); ++i) {
                 int at = lines_->count() - 1;  // before the stretch
-                if (i > 0) lines_->insertWidget(at++, makeDivider());
-                lines_->insertWidget(at, makeRow(cart->items[i]));
+                if (i > 0) place(at++, makeDivider());
+                place(at, makeRow(cart->items[i]));
             }
         } else {
             while (lines_->count() > 1) drop(lines_->takeAt(0));
             int at = 0;
             if (cart) {
                 for (const auto& item : cart->items) {
-                    if (at > 0) lines_->insertWidget(at++, makeDivider());
-                    lines_->insertWidget(at++, makeRow(item));
+                    if (at > 0) place(at++, makeDivider());
+                    place(at++, makeRow(item));
                 }
             }
         }
@@ -393,6 +401,13 @@ void CartPanel::render(const PosState& state, PaymentMethod paymentMethod) {
                        hasLines && !writing);
     payment_->splitButton()->setEnabled(hasLines && !writing);
     payment_->setReceiptReady(state.lastSale != nullptr);
+    if (linesChanged && scroll_->isVisible()) {
+        // The scroll area takes the lines' new height now rather than a pass of events later,
+        // so the lines are painted once, in their places, with the rest of the scan.
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(scroll_, &request);
+        lines_->activate();
+    }
 }
 
 void CartPanel::reveal(const QString& productId) {

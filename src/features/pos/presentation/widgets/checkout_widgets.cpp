@@ -38,8 +38,26 @@ OrderSummary::OrderSummary(QWidget* parent) : QWidget(parent) {
 
 void OrderSummary::setTotals(const SaleTotals& totals) {
     if (built_ && totals == totals_) return;
+    const bool sameRows = built_ && totals.taxEnabled == totals_.taxEnabled &&
+                          std::round(totals.taxPercentage) == std::round(totals_.taxPercentage);
     totals_ = totals;
-    rebuild();
+    if (!sameRows) {
+        rebuild();
+        return;
+    }
+    // A scan changes the amounts only: the rows keep their widgets, so the cart's panel is
+    // neither laid out nor painted again around them.
+    const QList<QString> amounts = amountTexts();
+    for (qsizetype i = 0; i < amounts.size() && i < amounts_.size(); ++i) amounts_[i]->setText(amounts[i]);
+}
+
+QList<QString> OrderSummary::amountTexts() const {
+    QList<QString> amounts{CurrencyFormatter::format(totals_.subtotal),
+                           // The discount is always zero and is shown negated, as a deduction.
+                           CurrencyFormatter::format(-totals_.discountAmount)};
+    if (totals_.taxEnabled) amounts << CurrencyFormatter::format(totals_.taxAmount);
+    amounts << CurrencyFormatter::format(totals_.totalAmount);
+    return amounts;
 }
 
 void OrderSummary::setCompact(bool compact) {
@@ -63,16 +81,18 @@ QList<QPair<QString, QString>> OrderSummary::rowTexts() const {
 
 void OrderSummary::rebuild() {
     built_ = true;
+    amounts_.clear();
     auto* grid = static_cast<QGridLayout*>(layout());
     while (QLayoutItem* item = grid->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     const auto& colors = PosThemeContext::posColors(this);
+    const QList<QString> amounts = amountTexts();
     int row = 0;
-    auto addRow = [&](const QString& label, const QString& amount, bool payable) {
+    auto addRow = [&](const QString& label, bool payable) {
         auto* left = new QLabel(label, this);
-        auto* right = new QLabel(amount, this);
+        auto* right = new QLabel(amounts.value(row), this);
         right->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
         if (payable) {
             left->setStyleSheet(
@@ -85,17 +105,16 @@ void OrderSummary::rebuild() {
         }
         grid->addWidget(left, row, 0);
         grid->addWidget(right, row, 1);
+        amounts_ << right;
         ++row;
     };
-    addRow(trKey("pos.summary.subtotal"), CurrencyFormatter::format(totals_.subtotal), false);
-    // The discount is always zero and is shown negated, as a deduction.
-    addRow(trKey("pos.summary.discount"), CurrencyFormatter::format(-totals_.discountAmount), false);
+    addRow(trKey("pos.summary.subtotal"), false);
+    addRow(trKey("pos.summary.discount"), false);
     if (totals_.taxEnabled) {
         const QString percent = QString::number(static_cast<long long>(std::round(totals_.taxPercentage)));
-        addRow(trKey("pos.summary.taxLabel", {{QStringLiteral("percent"), percent}}),
-               CurrencyFormatter::format(totals_.taxAmount), false);
+        addRow(trKey("pos.summary.taxLabel", {{QStringLiteral("percent"), percent}}), false);
     }
-    addRow(trKey("pos.summary.totalPayable"), CurrencyFormatter::format(totals_.totalAmount), true);
+    addRow(trKey("pos.summary.totalPayable"), true);
     update();
 }
 
@@ -178,11 +197,14 @@ QAbstractButton* PaymentButtons::tile(PaymentMethod method) const {
 }
 
 void PaymentButtons::setChosen(PaymentMethod method) {
+    // Every cart change hands the method again; styling the tiles anew costs a scan a relayout.
+    if (styled_ && method == chosen_) return;
     chosen_ = method;
     restyle();
 }
 
 void PaymentButtons::restyle() {
+    styled_ = true;
     const auto& colors = PosThemeContext::posColors(this);
     auto style = [&](QAbstractButton* tile, const QString& icon, bool chosen) {
         tile->setChecked(chosen);
@@ -231,13 +253,18 @@ CompleteSaleButton::CompleteSaleButton(std::function<void(std::optional<double>)
 
 void CompleteSaleButton::setSale(double total, qint64 itemCount, const QString& customerLabel,
                                  PaymentMethod paymentMethod, bool enabled) {
+    if (total == total_ && itemCount == itemCount_ && customerLabel == customerLabel_ &&
+        paymentMethod == paymentMethod_ && enabled != testAttribute(Qt::WA_ForceDisabled))
+        return;
     total_ = total;
     itemCount_ = itemCount;
     customerLabel_ = customerLabel;
     paymentMethod_ = paymentMethod;
-    setEnabled(enabled);
+    if (enabled == testAttribute(Qt::WA_ForceDisabled)) {  // its own setting, not a disabled parent's
+        setEnabled(enabled);
+        setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
     if (!enabled) hovered_ = pressed_ = false;
-    setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     update();
 }
 

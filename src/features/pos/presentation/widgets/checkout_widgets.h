@@ -30,8 +30,10 @@ protected:
 
 private:
     void rebuild();
+    QList<QString> amountTexts() const;
 
     SaleTotals totals_;
+    QList<QLabel*> amounts_;
     bool built_ = false;
 };
 
@@ -54,6 +56,7 @@ private:
 
     std::function<void(PaymentMethod)> onChoose_;
     PaymentMethod chosen_ = PaymentMethod::cash;
+    bool styled_ = false;
     QAbstractButton* cash_;
     QAbstractButton* card_;
     QList<QAbstractButton*> extras_;
