@@ -26,6 +26,7 @@
 #include "features/pos/data/datasources/held_carts_datasource.h"
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/data/models/tax_invoice_content.h"
+#include "core/state/other_tills_writes.h"
 #include "features/pos/presentation/cubit/pos_catalogue_index.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/pos/presentation/cubit/sales_insight_cubit.h"
@@ -102,6 +103,20 @@ PosScreen::PosScreen(std::shared_ptr<ProductLocalDatasource> products, std::shar
         insightCard_->setInsight(insight_->state().insight);
     });
     connect(&Localization::instance(), &Localization::localeChanged, this, [this] { retranslate(); });
+    // Another till's sale moves the stock the tiles show and the cart checks against.
+    connect(&OtherTillsWrites::instance(), &OtherTillsWrites::arrived, this, [this] {
+        if (isVisible()) {
+            readAgain();
+        } else {
+            stale_ = true;
+        }
+    });
+}
+
+void PosScreen::readAgain() {
+    stale_ = false;
+    products_->getProducts();
+    insight_->load();
 }
 
 PosScreen::~PosScreen() {
@@ -286,6 +301,7 @@ void PosScreen::paintEvent(QPaintEvent*) {
 
 void PosScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    if (stale_) readAgain();
     qApp->installEventFilter(this);
     focusSearch();
 }

@@ -124,6 +124,7 @@ protected:
 
 private:
     void build();
+    void readAgain();
     // The product area with its insight card, and the cart, wired to the counter.
     ProductGrid* makeProductGrid();
     CartPanel* makeCartPanel();
@@ -193,6 +194,8 @@ private:
     bool edited_ = false;
     QString refusal_;
     quint64 productLoad_ = 0;
+    // Other tills wrote while the counter was hidden: it reads the catalogue again when shown.
+    bool stale_ = false;
 };
 
 }  // namespace pos
