@@ -3,6 +3,7 @@
 #include "core/localization/locale_texts.h"
 #include "core/storage/app_paths_service.h"
 #include "core/storage/preference_store.h"
+#include "core/utils/ui_thread.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,6 +83,7 @@ QString Localization::resolveStartLocale(const std::optional<QString>& saved, co
 }
 
 void Localization::init() {
+    AMBREL_ASSERT_UI_THREAD("Localization::init");
     const QString start =
         resolveStartLocale(PreferenceStore::instance().getString(kLocaleKey), QLocale::system().name());
     {
@@ -92,6 +94,7 @@ void Localization::init() {
 }
 
 void Localization::setLocale(const QString& code) {
+    AMBREL_ASSERT_UI_THREAD("Localization::setLocale");
     const QString next = supportedLocales().contains(code) ? code : fallbackLocale();
     const bool changed = use(next, loadFile(QDir(translationsDir()).filePath(next + QStringLiteral(".json"))));
     PreferenceStore::instance().setString(kLocaleKey, next);
@@ -104,6 +107,7 @@ void Localization::setLocale(const QString& code) {
 }
 
 void Localization::loadWithoutSaving(const QString& code) {
+    AMBREL_ASSERT_UI_THREAD("Localization::loadWithoutSaving");
     const QString next = supportedLocales().contains(code) ? code : fallbackLocale();
     use(next, loadFile(QDir(translationsDir()).filePath(next + QStringLiteral(".json"))));
 }

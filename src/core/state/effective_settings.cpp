@@ -1,6 +1,7 @@
 #include "core/state/effective_settings.h"
 
 #include "core/utils/process_time_zone.h"
+#include "core/utils/ui_thread.h"
 
 #include <atomic>
 
@@ -16,11 +17,13 @@ std::atomic<int>& decimalsMirror() {
 int EffectiveSettings::moneyDecimals() { return decimalsMirror().load(); }
 
 EffectiveSettings& EffectiveSettings::instance() {
+    AMBREL_ASSERT_UI_THREAD("EffectiveSettings::instance");
     static EffectiveSettings settings;
     return settings;
 }
 
 void EffectiveSettings::set(EffectiveSettingsValues values) {
+    AMBREL_ASSERT_UI_THREAD("EffectiveSettings::set");
     if (values == values_) return;
     const bool money = values.currencyCode != values_.currencyCode || values.currencySymbol != values_.currencySymbol ||
                        values.decimalPlaces != values_.decimalPlaces;

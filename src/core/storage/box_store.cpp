@@ -4,6 +4,7 @@
 #include "core/storage/box_file.h"
 #include "core/storage/box_frame_codec.h"
 #include "core/utils/background.h"
+#include "core/utils/ui_thread.h"
 
 #include <QCoro/QCoroFuture>
 
@@ -37,6 +38,7 @@ BoxStore::BoxStore()
 BoxStore::~BoxStore() = default;
 
 BoxStore& BoxStore::instance() {
+    AMBREL_ASSERT_UI_THREAD("BoxStore::instance");
     static BoxStore store;
     return store;
 }

@@ -1,8 +1,11 @@
 #include "core/sync/server_clock.h"
 
+#include "core/utils/ui_thread.h"
+
 namespace till_sync {
 
 ServerClock& ServerClock::instance() {
+    AMBREL_ASSERT_UI_THREAD("ServerClock::instance");
     static ServerClock clock;
     return clock;
 }

@@ -4,6 +4,7 @@
 
 #include "core/theme/app_text_styles.h"
 #include "core/theme/material_icons.h"
+#include "core/utils/ui_thread.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -265,19 +266,38 @@ void captureSystemPalette() {
 AppThemeData buildAppLightTheme() { return build(false); }
 AppThemeData buildAppDarkTheme() { return build(true); }
 
-const AppThemeData& AppTheme::light() { return stored(false); }
+const AppThemeData& AppTheme::light() {
+    AMBREL_ASSERT_UI_THREAD("AppTheme::light");
+    return stored(false);
+}
 
-const AppThemeData& AppTheme::dark() { return stored(true); }
+const AppThemeData& AppTheme::dark() {
+    AMBREL_ASSERT_UI_THREAD("AppTheme::dark");
+    return stored(true);
+}
 
-const AppAppearance& AppTheme::appearance() { return g_appearance; }
+const AppAppearance& AppTheme::appearance() {
+    AMBREL_ASSERT_UI_THREAD("AppTheme::appearance");
+    return g_appearance;
+}
 
-int AppTheme::dense(int comfortable) { return g_appearance.compact ? qRound(comfortable * 0.75) : comfortable; }
+int AppTheme::dense(int comfortable) {
+    AMBREL_ASSERT_UI_THREAD("AppTheme::dense");
+    return g_appearance.compact ? qRound(comfortable * 0.75) : comfortable;
+}
 
-qreal AppTheme::textScale() { return g_appearance.largeText ? 1.15 : 1.0; }
+qreal AppTheme::textScale() {
+    AMBREL_ASSERT_UI_THREAD("AppTheme::textScale");
+    return g_appearance.largeText ? 1.15 : 1.0;
+}
 
-bool AppTheme::motion() { return g_appearance.animations; }
+bool AppTheme::motion() {
+    AMBREL_ASSERT_UI_THREAD("AppTheme::motion");
+    return g_appearance.animations;
+}
 
 void AppTheme::setAppearance(const AppAppearance& appearance) {
+    AMBREL_ASSERT_UI_THREAD("AppTheme::setAppearance");
     if (appearance == g_appearance) return;
     const qreal before = textScale();
     g_appearance = appearance;
@@ -296,13 +316,17 @@ void AppTheme::setAppearance(const AppAppearance& appearance) {
     Q_EMIT notifier()->themeChanged(g_current->dark);
 }
 
-const AppThemeData& AppTheme::current() { return g_current ? *g_current : light(); }
+const AppThemeData& AppTheme::current() {
+    AMBREL_ASSERT_UI_THREAD("AppTheme::current");
+    return g_current ? *g_current : light();
+}
 
 const AppThemeColors& AppTheme::colors() { return current().colors; }
 
 bool AppTheme::isDark() { return current().dark; }
 
 void AppTheme::apply(bool dark, bool animated) {
+    AMBREL_ASSERT_UI_THREAD("AppTheme::apply");
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app) return;
     const AppThemeData& next = dark ? AppTheme::dark() : AppTheme::light();
@@ -345,6 +369,7 @@ bool AppTheme::systemPrefersDark() {
 }
 
 AppThemeNotifier* AppTheme::notifier() {
+    AMBREL_ASSERT_UI_THREAD("AppTheme::notifier");
     static AppThemeNotifier* instance = new AppThemeNotifier;
     return instance;
 }

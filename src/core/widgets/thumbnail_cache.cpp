@@ -1,5 +1,6 @@
 #include "core/widgets/thumbnail_cache.h"
 
+#include "core/utils/ui_thread.h"
 #include "core/widgets/picture_reader.h"
 #include "core/widgets/thumbnail_files.h"
 
@@ -49,6 +50,7 @@ struct ThumbnailCache::Job {
 };
 
 ThumbnailCache& ThumbnailCache::instance() {
+    AMBREL_ASSERT_UI_THREAD("ThumbnailCache::instance");
     static ThumbnailCache cache;
     return cache;
 }

@@ -4,6 +4,7 @@
 #include "core/format/date_time_format.h"
 #include "core/localization/localization.h"
 #include "core/localization/user_names.h"
+#include "core/utils/ui_thread.h"
 #include "core/utils/vat.h"
 
 #include <QJsonObject>
@@ -37,6 +38,7 @@ QString methodName(const QString& method) {
 }
 
 QJsonArray document(const ZReportData& report) {
+    AMBREL_ASSERT_UI_THREAD("ZReportText::document");
     const Shift& closed = report.closed;
     const ShiftFigures& f = report.figures;
     const ShiftCount& count = report.count;
