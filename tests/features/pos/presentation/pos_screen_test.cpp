@@ -17,14 +17,15 @@
 #include "core/services/sound/sound_service.h"
 #include "core/state/blind_counts.h"
 #include "core/state/effective_settings.h"
+#include "core/state/other_tills_writes.h"
 #include "core/utils/scale_code.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/sidebar/side_bar_layout.h"
+#include "features/pos/presentation/dialogs/payment_dialogs.h"
 #include "features/pos/presentation/documents/sale_receipt.h"
 #include "features/pos/presentation/widgets/customer_card.h"
-#include "features/pos/presentation/dialogs/payment_dialogs.h"
 #include "features/pos/presentation/widgets/pos_search_bar.h"
 #include "features/pos/presentation/widgets/pos_theme_colors.h"
 #include "features/pos/presentation/widgets/sales_insight_card.h"
@@ -172,6 +173,32 @@ TEST_F(PosScreenTest, SellingAsANewUserWould) {
     ASSERT_TRUE(TestEnv::waitUntil([&] { return screen->insightCard()->insight().unitsSold == 2; }));
     EXPECT_EQ(screen->insightCard()->insight().salesAmount, 6);
     EXPECT_EQ(screen->insightCard()->topProductNames(), QStringList{QStringLiteral("Tea")});
+}
+
+// Another till's sale reaches this till's file through the shop server: the open counter's
+// tile shows the stock left, and a counter that was hidden shows it once it is shown again.
+TEST_F(PosScreenTest, AnotherTillsSaleMovesTheStockTheCounterShows) {
+    OtherTillsWrites::instance().setGathering(0);
+    insertProduct("p", "Tea", 5, 2, 3, "TEA-1");
+    openPage();
+    const auto stockIs = [&](double stock) {
+        return TestEnv::waitUntil([&] {
+            const int row = rowOf("p");
+            return row >= 0 && grid()->model()->product(row)->currentStock == stock;
+        });
+    };
+    ASSERT_TRUE(stockIs(5));
+
+    database.exec("UPDATE products SET current_stock = 4 WHERE id = 'p'");
+    OtherTillsWrites::announce();
+    EXPECT_TRUE(stockIs(4));
+
+    window->hide();
+    database.exec("UPDATE products SET current_stock = 1 WHERE id = 'p'");
+    OtherTillsWrites::announce();
+    TestEnv::flushEvents();
+    window->show();
+    EXPECT_TRUE(stockIs(1));
 }
 
 // The home at 1440 x 900 with its navigation column open: the cashier sees at least twelve

@@ -1,9 +1,10 @@
 #include "features/shop_server/data/sync/sync_service.h"
 
 #include "core/logger/debug_logger.h"
+#include "core/state/other_tills_writes.h"
 #include "core/sync/server_clock.h"
-#include "features/shop_server/data/services/till_join.h"
 #include "features/shop_server/data/server/server_schema.h"
+#include "features/shop_server/data/services/till_join.h"
 
 #include <QRandomGenerator>
 #if __has_include(<QNetworkInformation>)
@@ -337,6 +338,7 @@ void SyncService::loop(ServerAddress address, std::string tillSecret, std::optio
             next.lastSync = QDateTime::currentDateTimeUtc();
             next.tls = server->usesTls();
             publish(next);
+            if (pass.pulled > 0) OtherTillsWrites::announce();
             retry.succeeded();
             if (pass.pushed > 0 || pass.pulled > 0) continue;
             // A notice that came with the pass's own answers was read off the socket already:
