@@ -365,7 +365,7 @@ std::vector<std::string> providedBy(const std::string& entity, const std::string
 void noteProblem(Connection& db, const std::string& eventId, const std::string& kind, const std::string& subject,
                  const Json& detail) {
     CachedStatement note(db, "INSERT OR IGNORE INTO sync_problems (event_id, kind, subject, detail) "
-                  "VALUES (?, ?, ?, ?)");
+                             "VALUES (?, ?, ?, ?)");
     note.bind(1, eventId);
     note.bind(2, kind);
     note.bind(3, subject);
@@ -382,8 +382,8 @@ void keepReasons(Connection& db, const Json& state) {
         for (const char* statement : Schema::refundReasons()) db.exec(statement);
     db.reasonTables = true;
     CachedStatement insert(db, "INSERT INTO refund_reasons (sale_id, refund_id, reason, credit_note, created_at) "
-                    "SELECT ?1, ?2, ?3, ?4, ?5 WHERE NOT EXISTS (SELECT 1 FROM refund_reasons WHERE "
-                    "sale_id = ?1 AND refund_id = ?2)");
+                               "SELECT ?1, ?2, ?3, ?4, ?5 WHERE NOT EXISTS (SELECT 1 FROM refund_reasons WHERE "
+                               "sale_id = ?1 AND refund_id = ?2)");
     for (const Json& reason : *found) {
         if (!reason.is_object()) throw std::runtime_error("A refund's reason is not an object.");
         const auto field = [&reason](const char* name) {
@@ -592,7 +592,8 @@ void applyCharacteristic(Connection& db, const Json& state, const Only& only = {
                 names += (names.empty() ? "" : ", ") + column.name;
                 marks += marks.empty() ? "?" : ", ?";
             }
-            CachedStatement insert(db, "INSERT OR REPLACE INTO category_characteristics (" + names + ") VALUES (" + marks + ")");
+            CachedStatement insert(
+                db, "INSERT OR REPLACE INTO category_characteristics (" + names + ") VALUES (" + marks + ")");
             int index = 1;
             for (const Column& column : used) bindValue(insert, index++, column, link[column.name]);
             insert.exec();
@@ -606,8 +607,8 @@ void linkShift(Connection& db, const std::string& saleId, const Json& state) {
     const Json& shift = member(state, "shift");
     if (!shift.is_string()) return;
     CachedStatement link(db, "INSERT INTO shift_sales (sale_id, shift_id) SELECT ?1, ?2 WHERE NOT EXISTS (SELECT 1 "
-                  "FROM shift_sales WHERE sale_id = ?1) AND EXISTS (SELECT 1 FROM shifts WHERE id = ?2 "
-                  "AND closed_at IS NULL)");
+                             "FROM shift_sales WHERE sale_id = ?1) AND EXISTS (SELECT 1 FROM shifts WHERE id = ?2 "
+                             "AND closed_at IS NULL)");
     link.bind(1, saleId);
     link.bind(2, shift.get<std::string>());
     link.exec();
@@ -685,7 +686,7 @@ void applyCatalogue(Connection& db, const std::string& eventId, const std::strin
                          uid);
             if (db.getChanges() > 0) {
                 CachedStatement keep(db, "INSERT OR REPLACE INTO sync_tombstones (entity, uid, state) "
-                              "VALUES ('product', ?, ?)");
+                                         "VALUES ('product', ?, ?)");
                 keep.bind(1, uid);
                 keep.bind(2, last.dump());
                 keep.exec();
@@ -744,9 +745,9 @@ void bringBackProducts(Connection& db, const std::string& eventId, const Json& p
         present.bind(1, id);
         if (present.executeStep()) continue;
         CachedStatement last(db, "SELECT state FROM sync_tombstones WHERE entity = 'product' AND uid = ?1 "
-                      "UNION ALL SELECT * FROM (SELECT json_extract(payload, '$.state') FROM "
-                      "outbox_events WHERE kind = 'product.delete' AND json_extract(payload, '$.uid') = "
-                      "?1 ORDER BY till_seq DESC LIMIT 1) LIMIT 1");
+                                 "UNION ALL SELECT * FROM (SELECT json_extract(payload, '$.state') FROM "
+                                 "outbox_events WHERE kind = 'product.delete' AND json_extract(payload, '$.uid') = "
+                                 "?1 ORDER BY till_seq DESC LIMIT 1) LIMIT 1");
         last.bind(1, id);
         if (!last.executeStep()) continue;
         const Json kept = Json::parse(last.getColumn(0).getString());
@@ -772,11 +773,11 @@ void bringBackProducts(Connection& db, const std::string& eventId, const Json& p
 bool laterHere(Connection& db, const std::string& entity, const std::string& uid, std::int64_t serverSeq) {
     const bool sale = entity == "sale" || entity == "refund";
     CachedStatement later(db, sale ? "SELECT 1 FROM outbox_events WHERE (kind LIKE 'sale.%' OR kind LIKE 'refund.%') "
-                          "AND json_extract(payload, '$.state.sale.id') = ?2 AND "
-                          "(server_seq IS NULL OR server_seq > ?3) LIMIT 1"
-                        : "SELECT 1 FROM outbox_events WHERE kind LIKE ?1 || '.%' AND "
-                          "json_extract(payload, '$.uid') = ?2 AND "
-                          "(server_seq IS NULL OR server_seq > ?3) LIMIT 1");
+                                     "AND json_extract(payload, '$.state.sale.id') = ?2 AND "
+                                     "(server_seq IS NULL OR server_seq > ?3) LIMIT 1"
+                                   : "SELECT 1 FROM outbox_events WHERE kind LIKE ?1 || '.%' AND "
+                                     "json_extract(payload, '$.uid') = ?2 AND "
+                                     "(server_seq IS NULL OR server_seq > ?3) LIMIT 1");
     if (!sale) later.bind(1, entity);
     later.bind(2, uid);
     later.bind(3, static_cast<int64_t>(serverSeq));
@@ -794,9 +795,10 @@ struct LaterChanges {
 };
 
 LaterChanges laterChanges(Connection& db, const std::string& entity, const std::string& uid, std::int64_t serverSeq) {
-    CachedStatement later(db, "SELECT event_id, json_extract(payload, '$.changed') FROM outbox_events WHERE kind LIKE ?1 || '.%' "
-                   "AND json_extract(payload, '$.uid') = ?2 AND (server_seq IS NULL OR server_seq > ?3) "
-                   "ORDER BY till_seq");
+    CachedStatement later(
+        db, "SELECT event_id, json_extract(payload, '$.changed') FROM outbox_events WHERE kind LIKE ?1 || '.%' "
+            "AND json_extract(payload, '$.uid') = ?2 AND (server_seq IS NULL OR server_seq > ?3) "
+            "ORDER BY till_seq");
     later.bind(1, entity);
     later.bind(2, uid);
     later.bind(3, static_cast<int64_t>(serverSeq));
@@ -881,7 +883,7 @@ bool Applier::apply(const Event& event) {
     db.checkSchema();
     {
         CachedStatement seen(db, "SELECT 1 FROM applied_events WHERE event_id = ?1 UNION ALL "
-                      "SELECT 1 FROM outbox_events WHERE event_id = ?1 LIMIT 1");
+                                 "SELECT 1 FROM outbox_events WHERE event_id = ?1 LIMIT 1");
         seen.bind(1, event.eventId);
         if (seen.executeStep()) return false;
     }
@@ -903,8 +905,9 @@ bool Applier::apply(const Event& event) {
     ensureSyncTables(db);
     {
         // An event of a row waits behind an earlier one of the same row still waiting.
-        CachedStatement earlier(db, "SELECT 1 FROM sync_parked WHERE row_key = ? AND reason = 'waiting' AND server_seq < ? "
-                         "LIMIT 1");
+        CachedStatement earlier(db,
+                                "SELECT 1 FROM sync_parked WHERE row_key = ? AND reason = 'waiting' AND server_seq < ? "
+                                "LIMIT 1");
         earlier.bind(1, rowKey);
         earlier.bind(2, static_cast<int64_t>(event.serverSeq));
         if (earlier.executeStep()) throw Waiting("row:" + rowKey, rowKey);
@@ -999,9 +1002,9 @@ namespace {
 // An event kept back in sync_parked, with why and what it waits for.
 void park(Connection& db, const Event& event, const std::string& row, const std::string& waitsFor,
           const std::string& reason, const std::string& detail) {
-    CachedStatement keep(db,
-              "INSERT OR REPLACE INTO sync_parked (event_id, server_seq, till_id, till_seq, kind, payload, "
-              "local_time, row_key, waits_for, reason, version, detail) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    CachedStatement keep(
+        db, "INSERT OR REPLACE INTO sync_parked (event_id, server_seq, till_id, till_seq, kind, payload, "
+            "local_time, row_key, waits_for, reason, version, detail) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     keep.bind(1, event.eventId);
     keep.bind(2, static_cast<int64_t>(event.serverSeq));
     keep.bind(3, event.tillId);
@@ -1084,7 +1087,7 @@ Outcome Applier::take(const Event& event) {
         std::vector<Event> waiting;
         {
             CachedStatement parked(db, "SELECT event_id, server_seq, till_id, till_seq, kind, payload, local_time FROM "
-                            "sync_parked WHERE waits_for = ? ORDER BY server_seq");
+                                       "sync_parked WHERE waits_for = ? ORDER BY server_seq");
             parked.bind(1, need);
             while (parked.executeStep()) waiting.push_back(parkedEvent(parked));
         }
@@ -1099,8 +1102,9 @@ int Applier::retrySetAside() {
     ensureSyncTables(db);
     std::vector<Event> again;
     {
-        CachedStatement aside(db, "SELECT event_id, server_seq, till_id, till_seq, kind, payload, local_time FROM sync_parked "
-                       "WHERE reason <> 'waiting' AND version <> ? ORDER BY server_seq");
+        CachedStatement aside(
+            db, "SELECT event_id, server_seq, till_id, till_seq, kind, payload, local_time FROM sync_parked "
+                "WHERE reason <> 'waiting' AND version <> ? ORDER BY server_seq");
         aside.bind(1, db.version);
         while (aside.executeStep()) again.push_back(parkedEvent(aside));
     }

@@ -1,10 +1,10 @@
 // The window's objects stop a debug build where another thread reaches them; what workers are
 // given to read (the money's decimals, translated texts) does not.
+#include "core/utils/ui_thread.h"
 #include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
 #include "core/state/effective_settings.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/ui_thread.h"
 
 #include <gtest/gtest.h>
 

@@ -9,13 +9,13 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/desktop_scrollable_table.h"
 #include "features/dashboard/presentation/charts/dashboard_charts.h"
-#include "features/dashboard/presentation/widgets/dashboard_components.h"
 #include "features/dashboard/presentation/cubit/dashboard_cubit.h"
 #include "features/dashboard/presentation/sections/business_insights_card.h"
 #include "features/dashboard/presentation/sections/quick_actions_section.h"
 #include "features/dashboard/presentation/sections/summary_cards.h"
 #include "features/dashboard/presentation/tables/dashboard_tables.h"
 #include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
+#include "features/dashboard/presentation/widgets/dashboard_components.h"
 #include "support/test_env.h"
 
 #include <QPainter>

@@ -7,8 +7,8 @@
 #include "features/pos/presentation/dialogs/payment_dialogs.h"
 #include "features/pos/presentation/widgets/pos_search_bar.h"
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
-#include "features/sale_history/presentation/widgets/counter_refund.h"
 #include "features/sale_history/presentation/dialogs/sale_refund_dialog.h"
+#include "features/sale_history/presentation/widgets/counter_refund.h"
 #include "support/test_admin_lock.h"
 
 #include <QApplication>

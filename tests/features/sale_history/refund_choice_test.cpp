@@ -11,12 +11,12 @@
 #include "core/widgets/app_label.h"
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
-#include "features/sale_history/presentation/sections/sale_details_panel.h"
-#include "features/sale_history/presentation/tables/sale_row.h"
-#include "features/sale_history/presentation/tables/sales_table.h"
-#include "features/sale_history/presentation/sections/sale_loaded_body.h"
 #include "features/sale_history/presentation/dialogs/sale_details_dialog.h"
 #include "features/sale_history/presentation/dialogs/sale_refund_dialog.h"
+#include "features/sale_history/presentation/sections/sale_details_panel.h"
+#include "features/sale_history/presentation/sections/sale_loaded_body.h"
+#include "features/sale_history/presentation/tables/sale_row.h"
+#include "features/sale_history/presentation/tables/sales_table.h"
 #include "support/test_env.h"
 
 #include <QAbstractButton>

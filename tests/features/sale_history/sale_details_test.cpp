@@ -4,14 +4,14 @@
 #include "core/format/currency_formatter.h"
 #include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
-#include "features/sale_history/presentation/widgets/sale_general_info_card.h"
-#include "features/sale_history/presentation/widgets/sale_items_card.h"
+#include "features/sale_history/presentation/dialogs/sale_details_dialog.h"
 #include "features/sale_history/presentation/sections/sale_details_panel.h"
 #include "features/sale_history/presentation/sections/sale_items_table.h"
 #include "features/sale_history/presentation/tables/sale_row.h"
 #include "features/sale_history/presentation/widgets/payment_summary_card.h"
-#include "features/sale_history/presentation/dialogs/sale_details_dialog.h"
+#include "features/sale_history/presentation/widgets/sale_general_info_card.h"
 #include "features/sale_history/presentation/widgets/sale_header_chips.h"
+#include "features/sale_history/presentation/widgets/sale_items_card.h"
 
 #include <QApplication>
 #include <QClipboard>

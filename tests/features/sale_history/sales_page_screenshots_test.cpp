@@ -10,11 +10,11 @@
 #include "core/widgets/screen_scale.h"
 #include "features/sale_history/data/datasources/sale_refund.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
+#include "features/sale_history/presentation/dialogs/sale_details_dialog.h"
+#include "features/sale_history/presentation/dialogs/sale_refund_dialog.h"
 #include "features/sale_history/presentation/sections/sale_details_panel.h"
 #include "features/sale_history/presentation/sections/sale_loaded_body.h"
-#include "features/sale_history/presentation/dialogs/sale_details_dialog.h"
 #include "features/sale_history/presentation/widgets/sale_page_header.h"
-#include "features/sale_history/presentation/dialogs/sale_refund_dialog.h"
 
 #include "support/scoped_settings.h"
 #include "support/screenshots.h"

@@ -2,11 +2,11 @@
 #include "core/localization/localization.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
-#include "features/settings/presentation/widgets/receipt_preview_card.h"
+#include "features/settings/presentation/sections/responsive_row.h"
 #include "features/settings/presentation/widgets/last_backup_label.h"
+#include "features/settings/presentation/widgets/receipt_preview_card.h"
 #include "features/settings/presentation/widgets/settings_dropdown.h"
 #include "features/settings/presentation/widgets/settings_number_field.h"
-#include "features/settings/presentation/sections/responsive_row.h"
 #include "support/test_env.h"
 
 #include <QComboBox>

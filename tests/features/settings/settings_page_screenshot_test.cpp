@@ -5,8 +5,8 @@
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
 #include "features/backup/data/repositories/backup_repository.h"
-#include "features/backup/presentation/widgets/backup_history_card.h"
 #include "features/backup/presentation/sections/backup_section.h"
+#include "features/backup/presentation/widgets/backup_history_card.h"
 #include "features/settings/presentation/screens/settings_body.h"
 #include "settings_page_fixture.h"
 

@@ -4,10 +4,10 @@
 
 #include "core/widgets/app_input_field.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
-#include "features/settings/presentation/widgets/settings_text_field.h"
 #include "features/settings/presentation/screens/settings_body.h"
 #include "features/settings/presentation/sections/general_section.h"
 #include "features/settings/presentation/sections/receipt_section.h"
+#include "features/settings/presentation/widgets/settings_text_field.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -14,11 +14,11 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/thumbnail_view.h"
-#include "features/settings/presentation/widgets/save_button.h"
-#include "features/settings/presentation/widgets/logo_upload_card.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/settings/presentation/screens/settings_body.h"
 #include "features/settings/presentation/sections/store_information_section.h"
+#include "features/settings/presentation/widgets/logo_upload_card.h"
+#include "features/settings/presentation/widgets/save_button.h"
 #include "support/screenshots.h"
 #include "support/tool_output.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/format/currency_formatter.h"
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
-#include "features/stock_receipts/presentation/widgets/entry_line_row.h"
 #include "features/stock_receipts/presentation/screens/new_stock_entry_screen.h"
+#include "features/stock_receipts/presentation/widgets/entry_line_row.h"
 #include "features/stock_receipts/presentation/widgets/stock_entry_filter_bar.h"
 #include "features/stock_receipts/presentation/widgets/stock_entry_kpi_row.h"
 #include "support/scoped_settings.h"

@@ -10,10 +10,10 @@
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/screen_scale.h"
 #include "features/stock_receipts/presentation/cubit/stock_entry_cubit.h"
-#include "features/stock_receipts/presentation/widgets/entry_line_row.h"
 #include "features/stock_receipts/presentation/screens/new_stock_entry_screen.h"
-#include "features/stock_receipts/presentation/sections/stock_entry_details.h"
 #include "features/stock_receipts/presentation/screens/stock_entry_screen.h"
+#include "features/stock_receipts/presentation/sections/stock_entry_details.h"
+#include "features/stock_receipts/presentation/widgets/entry_line_row.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
 

@@ -4,9 +4,9 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/splash_screen.h"
+#include "features/update/presentation/dialogs/optional_update_dialog.h"
 #include "features/update/presentation/screens/update_gate.h"
 #include "features/update/presentation/screens/update_required_screen.h"
-#include "features/update/presentation/dialogs/optional_update_dialog.h"
 #include "features/update/presentation/widgets/update_download_link.h"
 
 #include <QKeyEvent>

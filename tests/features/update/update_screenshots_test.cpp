@@ -1,7 +1,7 @@
 #include "core/localization/localization.h"
 #include "core/theme/app_theme.h"
-#include "features/update/presentation/screens/update_required_screen.h"
 #include "features/update/presentation/dialogs/optional_update_dialog.h"
+#include "features/update/presentation/screens/update_required_screen.h"
 #include "support/test_env.h"
 
 #include <QDir>

@@ -5,8 +5,8 @@
 #include "core/widgets/custom_text_field.h"
 #include "features/characteristics/presentation/dialogs/characteristic_form_dialog.h"
 #include "features/characteristics/presentation/dialogs/manage_characteristic_options_dialog.h"
-#include "features/characteristics/presentation/widgets/progressive_disclosure_panel.h"
 #include "features/characteristics/presentation/dialogs/quick_assignment_dialog.h"
+#include "features/characteristics/presentation/widgets/progressive_disclosure_panel.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

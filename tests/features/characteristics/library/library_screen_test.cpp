@@ -5,11 +5,11 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
+#include "features/characteristics/presentation/dialogs/category_filter_dialog.h"
+#include "features/characteristics/presentation/dialogs/characteristic_form_dialog.h"
 #include "features/characteristics/presentation/screens/characteristics_library_screen.h"
 #include "features/characteristics/presentation/widgets/assignment_insights_panel.h"
 #include "features/characteristics/presentation/widgets/bulk_actions_bar.h"
-#include "features/characteristics/presentation/dialogs/category_filter_dialog.h"
-#include "features/characteristics/presentation/dialogs/characteristic_form_dialog.h"
 #include "features/characteristics/presentation/widgets/library_characteristic_row.h"
 #include "features/characteristics/presentation/widgets/progressive_disclosure_panel.h"
 

@@ -8,13 +8,13 @@
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/screen_scale.h"
-#include "features/characteristics/presentation/screens/characteristics_library_screen.h"
 #include "features/characteristics/presentation/dialogs/category_filter_dialog.h"
 #include "features/characteristics/presentation/dialogs/characteristic_form_dialog.h"
-#include "features/characteristics/presentation/widgets/library_characteristic_row.h"
 #include "features/characteristics/presentation/dialogs/manage_characteristic_options_dialog.h"
-#include "features/characteristics/presentation/widgets/progressive_disclosure_panel.h"
 #include "features/characteristics/presentation/dialogs/quick_assignment_dialog.h"
+#include "features/characteristics/presentation/screens/characteristics_library_screen.h"
+#include "features/characteristics/presentation/widgets/library_characteristic_row.h"
+#include "features/characteristics/presentation/widgets/progressive_disclosure_panel.h"
 #include "support/screenshots.h"
 
 #include <QCheckBox>

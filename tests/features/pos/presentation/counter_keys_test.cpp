@@ -9,9 +9,9 @@
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
 #include "features/pos/data/datasources/held_carts_datasource.h"
+#include "features/pos/presentation/dialogs/payment_dialogs.h"
 #include "features/pos/presentation/sections/held_carts.h"
 #include "features/pos/presentation/widgets/counter_keys.h"
-#include "features/pos/presentation/dialogs/payment_dialogs.h"
 #include "features/pos/presentation/widgets/pos_search_bar.h"
 #include "support/screenshots.h"
 

@@ -13,11 +13,11 @@
 #include "core/widgets/custom_text_field.h"
 #include "core/widgets/thumbnail_view.h"
 #include "features/product/presentation/cubit/add_product_cubit.h"
-#include "features/product/presentation/widgets/add_product_form.h"
 #include "features/product/presentation/screens/add_product_screen.h"
-#include "features/product/presentation/widgets/product_form_routes.h"
+#include "features/product/presentation/widgets/add_product_form.h"
 #include "features/product/presentation/widgets/dynamic_characteristics_form.h"
 #include "features/product/presentation/widgets/image_picker_widget.h"
+#include "features/product/presentation/widgets/product_form_routes.h"
 #include "features/product/presentation/widgets/product_form_sections.h"
 #include "support/typed_text.h"
 

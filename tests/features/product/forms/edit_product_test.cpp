@@ -12,10 +12,10 @@
 #include "features/category/data/datasources/category_local_datasource.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
 #include "features/product/presentation/cubit/edit_product_cubit.h"
-#include "features/product/presentation/widgets/edit_product_form.h"
 #include "features/product/presentation/screens/edit_product_screen.h"
-#include "features/product/presentation/widgets/product_form_routes.h"
+#include "features/product/presentation/widgets/edit_product_form.h"
 #include "features/product/presentation/widgets/image_picker_widget.h"
+#include "features/product/presentation/widgets/product_form_routes.h"
 #include "features/product/presentation/widgets/product_form_sections.h"
 #include "features/unit/data/datasources/unit_local_datasource.h"
 

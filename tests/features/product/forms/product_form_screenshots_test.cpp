@@ -9,12 +9,12 @@
 #include "core/widgets/screen_scale.h"
 #include "core/widgets/thumbnail_view.h"
 #include "features/product/presentation/cubit/add_product_cubit.h"
-#include "features/product/presentation/widgets/add_product_form.h"
-#include "features/product/presentation/screens/add_product_screen.h"
 #include "features/product/presentation/cubit/edit_product_cubit.h"
+#include "features/product/presentation/screens/add_product_screen.h"
 #include "features/product/presentation/screens/edit_product_screen.h"
-#include "features/product/presentation/widgets/product_form_routes.h"
+#include "features/product/presentation/widgets/add_product_form.h"
 #include "features/product/presentation/widgets/image_picker_widget.h"
+#include "features/product/presentation/widgets/product_form_routes.h"
 
 #include <QDir>
 #include <QScrollArea>

@@ -11,10 +11,10 @@
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/screen_scale.h"
 #include "features/auth/presentation/cubit/auth_cubit.h"
+#include "features/auth/presentation/dialogs/auth_message_dialog.h"
 #include "features/auth/presentation/screens/auth_screen_texts.h"
 #include "features/auth/presentation/screens/login_screen.h"
 #include "features/auth/presentation/widgets/auth_form_parts.h"
-#include "features/auth/presentation/dialogs/auth_message_dialog.h"
 
 #include <QVBoxLayout>
 

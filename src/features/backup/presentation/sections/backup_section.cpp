@@ -13,19 +13,19 @@
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/progress_spinner.h"
-#include "features/backup/presentation/widgets/backup_history_card.h"
-#include "features/backup/presentation/widgets/backup_information_card.h"
 #include "features/backup/presentation/cubit/backup_cubit.h"
 #include "features/backup/presentation/dialogs/backup_confirm_dialog.h"
 #include "features/backup/presentation/dialogs/backup_progress_dialog.h"
 #include "features/backup/presentation/dialogs/time_picker_dialog.h"
+#include "features/backup/presentation/widgets/backup_history_card.h"
+#include "features/backup/presentation/widgets/backup_information_card.h"
+#include "features/settings/presentation/cubit/settings_cubit.h"
+#include "features/settings/presentation/sections/responsive_row.h"
 #include "features/settings/presentation/widgets/settings_card.h"
 #include "features/settings/presentation/widgets/settings_divider.h"
-#include "features/settings/presentation/cubit/settings_cubit.h"
 #include "features/settings/presentation/widgets/settings_dropdown.h"
 #include "features/settings/presentation/widgets/settings_switch_tile.h"
 #include "features/settings/presentation/widgets/settings_text_field.h"
-#include "features/settings/presentation/sections/responsive_row.h"
 
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>

@@ -17,10 +17,10 @@
 #include "core/widgets/themed_divider.h"
 #include "core/widgets/wrap_layout.h"
 #include "features/characteristics/presentation/cubit/characteristics_cubit.h"
+#include "features/characteristics/presentation/dialogs/manage_characteristic_options_dialog.h"
 #include "features/characteristics/presentation/widgets/bulk_actions_bar.h"
 #include "features/characteristics/presentation/widgets/characteristic_display_value.h"
 #include "features/characteristics/presentation/widgets/characteristic_form_logic.h"
-#include "features/characteristics/presentation/dialogs/manage_characteristic_options_dialog.h"
 #include "features/characteristics/presentation/widgets/progressive_disclosure_panel.h"
 
 #include <QAbstractButton>

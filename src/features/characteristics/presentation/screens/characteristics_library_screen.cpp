@@ -21,13 +21,13 @@
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/themed_divider.h"
 #include "features/characteristics/presentation/cubit/characteristics_cubit.h"
+#include "features/characteristics/presentation/dialogs/category_filter_dialog.h"
+#include "features/characteristics/presentation/dialogs/characteristic_form_dialog.h"
+#include "features/characteristics/presentation/dialogs/fixed_size_dialog.h"
 #include "features/characteristics/presentation/widgets/assignment_insights_panel.h"
 #include "features/characteristics/presentation/widgets/bulk_actions_bar.h"
-#include "features/characteristics/presentation/dialogs/category_filter_dialog.h"
 #include "features/characteristics/presentation/widgets/characteristic_display_value.h"
-#include "features/characteristics/presentation/dialogs/characteristic_form_dialog.h"
 #include "features/characteristics/presentation/widgets/characteristics_documents.h"
-#include "features/characteristics/presentation/dialogs/fixed_size_dialog.h"
 #include "features/characteristics/presentation/widgets/library_characteristic_row.h"
 
 #include <QHBoxLayout>

@@ -12,8 +12,8 @@
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/wrap_layout.h"
 #include "features/characteristics/presentation/cubit/characteristics_cubit.h"
-#include "features/characteristics/presentation/widgets/characteristic_display_value.h"
 #include "features/characteristics/presentation/dialogs/quick_assignment_dialog.h"
+#include "features/characteristics/presentation/widgets/characteristic_display_value.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 #include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/icon_badge.h"
-#include "features/dashboard/presentation/widgets/dashboard_components.h"
 #include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
+#include "features/dashboard/presentation/widgets/dashboard_components.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>

@@ -7,8 +7,8 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
-#include "features/dashboard/presentation/widgets/dashboard_components.h"
 #include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
+#include "features/dashboard/presentation/widgets/dashboard_components.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -13,8 +13,8 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/desktop_scrollable_table.h"
-#include "features/dashboard/presentation/widgets/dashboard_components.h"
 #include "features/dashboard/presentation/theme/dashboard_theme_colors.h"
+#include "features/dashboard/presentation/widgets/dashboard_components.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -3,8 +3,8 @@
 #include "core/documents/escpos_printer.h"
 #include "features/pos/data/models/payment_method.h"
 #include "features/pos/presentation/cubit/pos_state.h"
-#include "features/pos/presentation/widgets/counter_keys.h"
 #include "features/pos/presentation/dialogs/payment_dialogs.h"
+#include "features/pos/presentation/widgets/counter_keys.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -6,11 +6,11 @@
 #include "core/widgets/app_snack_bar.h"
 #include "features/pos/presentation/cubit/pos_cubit.h"
 #include "features/pos/presentation/cubit/sales_insight_cubit.h"
-#include "features/pos/presentation/sections/held_carts.h"
-#include "features/pos/presentation/widgets/counter_keys.h"
 #include "features/pos/presentation/screens/pos_screen.h"
+#include "features/pos/presentation/sections/held_carts.h"
 #include "features/pos/presentation/widgets/cart_panel.h"
 #include "features/pos/presentation/widgets/checkout_widgets.h"
+#include "features/pos/presentation/widgets/counter_keys.h"
 #include "features/product/presentation/cubit/product_cubit.h"
 #include "features/shifts/presentation/widgets/shift_strip.h"
 

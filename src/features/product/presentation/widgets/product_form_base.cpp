@@ -18,9 +18,9 @@
 #include "core/widgets/page_header.h"
 #include "core/widgets/progress_spinner.h"
 #include "core/widgets/return_key_save.h"
+#include "features/product/presentation/cubit/product_form_cubit.h"
 #include "features/product/presentation/widgets/dynamic_characteristics_form.h"
 #include "features/product/presentation/widgets/image_picker_widget.h"
-#include "features/product/presentation/cubit/product_form_cubit.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -17,9 +17,9 @@
 #include "core/widgets/empty_state_view.h"
 #include "core/widgets/material_icon_view.h"
 #include "features/product/domain/usecases/save_product_with_characteristics_use_case.h"
-#include "features/product/presentation/widgets/product_form_routes.h"
 #include "features/product/presentation/cubit/product_cubit.h"
 #include "features/product/presentation/dialogs/product_details_dialog.h"
+#include "features/product/presentation/widgets/product_form_routes.h"
 #include "features/product/presentation/widgets/product_grid.h"
 
 #include <QCoro/QCoroFuture>

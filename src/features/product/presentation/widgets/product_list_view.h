@@ -1,10 +1,10 @@
 #pragma once
 
 #include "features/product/data/models/product_list.h"
-#include "features/product/presentation/widgets/product_selection.h"
 #include "features/product/presentation/widgets/product_card.h"
 #include "features/product/presentation/widgets/product_card_pool.h"
 #include "features/product/presentation/widgets/product_characteristic_chips.h"
+#include "features/product/presentation/widgets/product_selection.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>

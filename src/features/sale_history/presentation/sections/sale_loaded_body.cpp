@@ -2,9 +2,9 @@
 
 #include "core/navigation/home_cubit.h"
 #include "features/sale_history/presentation/cubit/sales_history_cubit.h"
+#include "features/sale_history/presentation/dialogs/sale_details_dialog.h"
 #include "features/sale_history/presentation/sections/sale_details_panel.h"
 #include "features/sale_history/presentation/tables/sales_table.h"
-#include "features/sale_history/presentation/dialogs/sale_details_dialog.h"
 #include "features/sale_history/presentation/widgets/sales_filters_bar.h"
 #include "features/sale_history/presentation/widgets/sales_summary_section.h"
 

@@ -2,10 +2,10 @@
 
 #include "core/localization/localization.h"
 #include "features/pos/data/models/sale_number.h"
-#include "features/sale_history/presentation/widgets/sale_general_info_card.h"
-#include "features/sale_history/presentation/widgets/sale_items_card.h"
 #include "features/sale_history/presentation/widgets/payment_summary_card.h"
+#include "features/sale_history/presentation/widgets/sale_general_info_card.h"
 #include "features/sale_history/presentation/widgets/sale_header_chips.h"
+#include "features/sale_history/presentation/widgets/sale_items_card.h"
 #include "features/sale_history/presentation/widgets/sale_refund_action.h"
 
 namespace sale_history {

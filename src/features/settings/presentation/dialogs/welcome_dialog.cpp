@@ -17,8 +17,8 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/custom_text_field.h"
 #include "features/settings/presentation/cubit/settings_cubit.h"
-#include "features/settings/presentation/widgets/settings_dropdown.h"
 #include "features/settings/presentation/sections/currency_tax_section.h"
+#include "features/settings/presentation/widgets/settings_dropdown.h"
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>

@@ -5,9 +5,9 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/wrap_layout.h"
+#include "features/settings/presentation/dialogs/privacy_dialog.h"
 #include "features/settings/presentation/widgets/settings_card.h"
 #include "features/settings/presentation/widgets/settings_divider.h"
-#include "features/settings/presentation/dialogs/privacy_dialog.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

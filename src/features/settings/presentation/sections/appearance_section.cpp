@@ -4,9 +4,9 @@
 #include "core/widgets/app_label.h"
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/wrap_layout.h"
+#include "features/settings/presentation/theme/settings_theme_extension.h"
 #include "features/settings/presentation/widgets/settings_card.h"
 #include "features/settings/presentation/widgets/settings_switch_tile.h"
-#include "features/settings/presentation/theme/settings_theme_extension.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -14,13 +14,13 @@
 #include "core/widgets/decorated_box.h"
 #include "core/widgets/material_icon_view.h"
 #include "features/settings/data/models/tax_invoice_check.h"
+#include "features/settings/presentation/sections/general_section.h"
+#include "features/settings/presentation/sections/responsive_row.h"
 #include "features/settings/presentation/widgets/settings_card.h"
 #include "features/settings/presentation/widgets/settings_dropdown.h"
 #include "features/settings/presentation/widgets/settings_number_field.h"
 #include "features/settings/presentation/widgets/settings_switch_tile.h"
 #include "features/settings/presentation/widgets/settings_text_field.h"
-#include "features/settings/presentation/sections/responsive_row.h"
-#include "features/settings/presentation/sections/general_section.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDate>

@@ -1,10 +1,10 @@
 #include "features/settings/presentation/sections/general_section.h"
 
 #include "core/localization/localization.h"
+#include "features/settings/presentation/sections/responsive_row.h"
 #include "features/settings/presentation/widgets/settings_card.h"
 #include "features/settings/presentation/widgets/settings_dropdown.h"
 #include "features/settings/presentation/widgets/settings_text_field.h"
-#include "features/settings/presentation/sections/responsive_row.h"
 
 #include <QHash>
 #include <QTimeZone>

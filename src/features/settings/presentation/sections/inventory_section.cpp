@@ -3,14 +3,14 @@
 #include "core/localization/locale_texts.h"
 #include "core/localization/localization.h"
 #include "core/widgets/decorated_box.h"
-#include "features/settings/presentation/widgets/settings_card.h"
-#include "features/settings/presentation/widgets/settings_section_title.h"
-#include "features/settings/presentation/widgets/default_unit_dropdown.h"
-#include "features/settings/presentation/widgets/scale_patterns_field.h"
-#include "features/settings/presentation/widgets/settings_number_field.h"
-#include "features/settings/presentation/widgets/settings_switch_tile.h"
 #include "features/settings/presentation/sections/responsive_row.h"
 #include "features/settings/presentation/theme/settings_theme_extension.h"
+#include "features/settings/presentation/widgets/default_unit_dropdown.h"
+#include "features/settings/presentation/widgets/scale_patterns_field.h"
+#include "features/settings/presentation/widgets/settings_card.h"
+#include "features/settings/presentation/widgets/settings_number_field.h"
+#include "features/settings/presentation/widgets/settings_section_title.h"
+#include "features/settings/presentation/widgets/settings_switch_tile.h"
 
 #include <QVBoxLayout>
 

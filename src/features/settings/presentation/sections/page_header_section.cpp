@@ -2,9 +2,9 @@
 
 #include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
+#include "features/settings/presentation/sections/responsive_row.h"
 #include "features/settings/presentation/widgets/reset_button.h"
 #include "features/settings/presentation/widgets/save_button.h"
-#include "features/settings/presentation/sections/responsive_row.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

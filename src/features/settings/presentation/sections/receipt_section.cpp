@@ -2,13 +2,13 @@
 
 #include "core/documents/receipt_document.h"
 #include "core/localization/localization.h"
+#include "features/settings/presentation/sections/responsive_row.h"
 #include "features/settings/presentation/widgets/receipt_preview_card.h"
 #include "features/settings/presentation/widgets/receipt_printer_card.h"
 #include "features/settings/presentation/widgets/settings_card.h"
 #include "features/settings/presentation/widgets/settings_dropdown.h"
 #include "features/settings/presentation/widgets/settings_switch_tile.h"
 #include "features/settings/presentation/widgets/settings_text_field.h"
-#include "features/settings/presentation/sections/responsive_row.h"
 
 #include <QVBoxLayout>
 

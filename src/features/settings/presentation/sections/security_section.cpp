@@ -5,10 +5,10 @@
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
+#include "features/settings/presentation/theme/settings_theme_extension.h"
 #include "features/settings/presentation/widgets/settings_card.h"
 #include "features/settings/presentation/widgets/settings_number_field.h"
 #include "features/settings/presentation/widgets/settings_switch_tile.h"
-#include "features/settings/presentation/theme/settings_theme_extension.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "features/settings/presentation/sections/store_information_section.h"
 
 #include "core/localization/localization.h"
+#include "features/settings/presentation/sections/responsive_row.h"
 #include "features/settings/presentation/widgets/logo_upload_card.h"
 #include "features/settings/presentation/widgets/settings_card.h"
 #include "features/settings/presentation/widgets/settings_text_field.h"
-#include "features/settings/presentation/sections/responsive_row.h"
 
 #include <QVBoxLayout>
 

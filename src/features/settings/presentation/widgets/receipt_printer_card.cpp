@@ -5,12 +5,12 @@
 #include "core/state/effective_settings.h"
 #include "core/widgets/app_button.h"
 #include "core/widgets/app_snack_bar.h"
+#include "features/settings/presentation/sections/responsive_row.h"
 #include "features/settings/presentation/widgets/settings_card.h"
 #include "features/settings/presentation/widgets/settings_dropdown.h"
 #include "features/settings/presentation/widgets/settings_number_field.h"
 #include "features/settings/presentation/widgets/settings_switch_tile.h"
 #include "features/settings/presentation/widgets/settings_text_field.h"
-#include "features/settings/presentation/sections/responsive_row.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "features/settings/presentation/widgets/settings_switch_tile.h"
 
 #include "core/widgets/app_label.h"
-#include "features/settings/presentation/widgets/settings_switch.h"
 #include "features/settings/presentation/theme/settings_theme_extension.h"
+#include "features/settings/presentation/widgets/settings_switch.h"
 
 #include <QHBoxLayout>
 #include <QSignalBlocker>

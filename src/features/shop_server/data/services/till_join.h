@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/shop_server/data/services/shop_server_link.h"
 #include "features/shop_server/data/server/pg_connection.h"
+#include "features/shop_server/data/services/shop_server_link.h"
 
 #include <optional>
 #include <string>

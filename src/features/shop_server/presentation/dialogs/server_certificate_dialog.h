@@ -1,7 +1,7 @@
 #pragma once
 
-#include "features/shop_server/data/services/shop_server_link.h"
 #include "features/shop_server/data/server/server_certificate.h"
+#include "features/shop_server/data/services/shop_server_link.h"
 
 #include <QCoro/QCoroTask>
 

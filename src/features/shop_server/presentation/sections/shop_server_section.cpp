@@ -16,11 +16,11 @@
 #include "core/widgets/app_input_field.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/decorated_box.h"
+#include "features/settings/presentation/sections/responsive_row.h"
+#include "features/settings/presentation/theme/settings_theme_extension.h"
 #include "features/settings/presentation/widgets/settings_card.h"
 #include "features/settings/presentation/widgets/settings_switch_tile.h"
 #include "features/settings/presentation/widgets/settings_text_field.h"
-#include "features/settings/presentation/sections/responsive_row.h"
-#include "features/settings/presentation/theme/settings_theme_extension.h"
 #include "features/shop_server/presentation/dialogs/server_certificate_dialog.h"
 
 #include <QHBoxLayout>

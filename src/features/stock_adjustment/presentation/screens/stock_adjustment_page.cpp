@@ -13,10 +13,10 @@
 #include "features/stock_adjustment/data/datasources/stock_adjustment_datasource.h"
 #include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
 #include "features/stock_adjustment/presentation/dialogs/complete_adjustment_dialog.h"
-#include "features/stock_adjustment/presentation/sections/footer_actions.h"
 #include "features/stock_adjustment/presentation/sections/adjustment_header.h"
-#include "features/stock_adjustment/presentation/sections/product_search_section.h"
+#include "features/stock_adjustment/presentation/sections/footer_actions.h"
 #include "features/stock_adjustment/presentation/sections/impact_analysis_panel.h"
+#include "features/stock_adjustment/presentation/sections/product_search_section.h"
 #include "features/stock_adjustment/presentation/tables/adjustment_quantity_field.h"
 #include "features/stock_adjustment/presentation/tables/adjustment_table.h"
 

@@ -9,8 +9,8 @@
 #include "core/widgets/material_icon_view.h"
 #include "core/widgets/responsive.h"
 #include "core/widgets/wrap_layout.h"
-#include "features/stock_adjustment/presentation/widgets/warning_badge.h"
 #include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
+#include "features/stock_adjustment/presentation/widgets/warning_badge.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -7,8 +7,8 @@
 #include "core/widgets/app_icon_button.h"
 #include "core/widgets/app_label.h"
 #include "core/widgets/material_icon_view.h"
-#include "features/stock_adjustment/presentation/widgets/warning_badge.h"
 #include "features/stock_adjustment/presentation/tables/adjustment_quantity_field.h"
+#include "features/stock_adjustment/presentation/widgets/warning_badge.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

@@ -2,10 +2,10 @@
 
 #include "core/localization/localization.h"
 #include "core/widgets/app_label.h"
-#include "features/stock_adjustment/presentation/widgets/empty_state.h"
 #include "features/stock_adjustment/presentation/cubit/stock_adjustment_cubit.h"
 #include "features/stock_adjustment/presentation/tables/adjustment_quantity_field.h"
 #include "features/stock_adjustment/presentation/tables/adjustment_row.h"
+#include "features/stock_adjustment/presentation/widgets/empty_state.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

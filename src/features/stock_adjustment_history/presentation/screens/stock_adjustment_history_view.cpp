@@ -4,10 +4,10 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/progress_spinner.h"
 #include "features/stock_adjustment_history/presentation/dialogs/adjustment_details_dialog.h"
-#include "features/stock_adjustment_history/presentation/sections/filters_section.h"
-#include "features/stock_adjustment_history/presentation/sections/history_header.h"
 #include "features/stock_adjustment_history/presentation/screens/history_error_state.h"
 #include "features/stock_adjustment_history/presentation/sections/adjustment_details_section.h"
+#include "features/stock_adjustment_history/presentation/sections/filters_section.h"
+#include "features/stock_adjustment_history/presentation/sections/history_header.h"
 #include "features/stock_adjustment_history/presentation/tables/adjustment_table_section.h"
 
 #include <QHBoxLayout>

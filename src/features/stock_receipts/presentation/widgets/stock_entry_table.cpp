@@ -146,14 +146,13 @@ EntryRow::EntryRow(const StockEntryModel& entry, bool selected, std::function<vo
     : QWidget(parent), entry_(entry), selected_(selected), onTap_(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(40);
-    box_ =
-        hoverRowBox(this, [this](const DecoratedBox& self) {
-            BoxDecoration d;
-            const auto& c = ThemeContext::colors(&self);
-            d.fill = selected_ ? withOpacity(c.primary, 0.08)
-                               : (self.isHovered() ? c.surfaceContainer : c.surfaceContainerLowest);
-            return d;
-        });
+    box_ = hoverRowBox(this, [this](const DecoratedBox& self) {
+        BoxDecoration d;
+        const auto& c = ThemeContext::colors(&self);
+        d.fill = selected_ ? withOpacity(c.primary, 0.08)
+                           : (self.isHovered() ? c.surfaceContainer : c.surfaceContainerLowest);
+        return d;
+    });
     auto* row = new QHBoxLayout(box_);
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(8);

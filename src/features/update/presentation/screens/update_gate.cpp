@@ -5,8 +5,8 @@
 #include "core/widgets/splash_screen.h"
 #include "core/widgets/stacked_view.h"
 #include "features/update/presentation/cubit/update_cubit.h"
-#include "features/update/presentation/screens/update_required_screen.h"
 #include "features/update/presentation/dialogs/optional_update_dialog.h"
+#include "features/update/presentation/screens/update_required_screen.h"
 
 #include <QStackedLayout>
 #include <QTimer>
