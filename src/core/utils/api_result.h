@@ -25,7 +25,11 @@ public:
     ApiResult(Success<T> success) : value_(std::move(success)) {}
     ApiResult(Failure failure) : value_(std::move(failure)) {}
 
-    static ApiResult failure(QString message) { return Failure{ApiErrorModel(std::move(message))}; }
+    static ApiResult failure(QString message, FailureKind kind = {}) {
+        ApiErrorModel error(std::move(message));
+        error.kind = kind;
+        return Failure{std::move(error)};
+    }
 
     bool isSuccess() const { return std::holds_alternative<Success<T>>(value_); }
     bool isFailure() const { return !isSuccess(); }
