@@ -7,11 +7,11 @@ namespace shifts {
 ShiftCubit::ShiftCubit(std::shared_ptr<ShiftDatasource> datasource, QObject* parent)
     : Cubit<ShiftState>(ShiftState{}, parent), datasource_(std::move(datasource)) {}
 
-void ShiftCubit::fail(const QString& message) {
+void ShiftCubit::fail(const ApiErrorModel& error) {
     ShiftState next = state();
     next.status = ShiftStatus::failure;
     next.action = ShiftAction::none;
-    next.error = message;
+    next.error = error;
     ++next.serial;
     emit(next);
 }
@@ -23,7 +23,7 @@ QCoro::Task<> ShiftCubit::load() {
     const auto result = co_await reading;
     if (!*alive) co_return;
     if (result.isFailure()) {
-        fail(result.error().message);
+        fail(result.error());
         co_return;
     }
     auto listing = settled(datasource->pastReports(kPastReports));
@@ -34,7 +34,7 @@ QCoro::Task<> ShiftCubit::load() {
     next.action = ShiftAction::none;
     next.open = result.data();
     if (past.isSuccess()) next.pastReports = past.data();
-    next.error.clear();
+    next.error = {};
     emit(next);
 }
 
@@ -53,7 +53,7 @@ QCoro::Task<> ShiftCubit::finish(ShiftAction action, std::optional<ZReport> repo
     if (result.isSuccess()) next.open = result.data();
     if (past.isSuccess()) next.pastReports = past.data();
     if (report) next.closedReport = std::move(report);
-    next.error.clear();
+    next.error = {};
     ++next.serial;
     emit(next);
 }
@@ -69,7 +69,7 @@ QCoro::Task<> ShiftCubit::open(double openingFloat, QString by) {
     const auto result = co_await writing;
     if (!*alive) co_return;
     if (result.isFailure()) {
-        fail(result.error().message);
+        fail(result.error());
         co_return;
     }
     auto finishing = finish(ShiftAction::opened);
@@ -87,7 +87,7 @@ QCoro::Task<> ShiftCubit::move(MovementKind kind, double amount, QString reason,
     const auto result = co_await writing;
     if (!*alive) co_return;
     if (result.isFailure()) {
-        fail(result.error().message);
+        fail(result.error());
         co_return;
     }
     auto finishing = finish(ShiftAction::moved);
@@ -105,7 +105,7 @@ QCoro::Task<> ShiftCubit::closeShift(ShiftCount count, QString by, bool asAdmini
     const auto result = co_await writing;
     if (!*alive) co_return;
     if (result.isFailure()) {
-        fail(result.error().message);
+        fail(result.error());
         co_return;
     }
     auto finishing = finish(ShiftAction::closed, result.data());
@@ -119,7 +119,7 @@ QCoro::Task<> ShiftCubit::recordDrawerOpened(QString reason, QString by) {
     const auto result = co_await writing;
     if (!*alive) co_return;
     if (result.isFailure()) {
-        fail(result.error().message);
+        fail(result.error());
         co_return;
     }
     auto finishing = finish(ShiftAction::drawer);
