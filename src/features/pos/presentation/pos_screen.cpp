@@ -541,6 +541,7 @@ void PosScreen::showCompleted(CompletedSalePtr sale) {
         try {
             automatic = preferences_->loadReceipt().value_or(ReceiptSettings{}).printAutomatically;
         } catch (const std::exception&) {
+            // An unreadable receipt section prints nothing by itself; the print button still does.
         }
     }
     // A cash part opens the drawer, with the receipt when it prints by itself.
