@@ -416,7 +416,9 @@ TEST_F(SalesPage, ARefundTheSaleNoLongerAllowsSaysWhyAndChangesNothing) {
         db.exec(change);
         const std::string statusBefore = db.scalar("SELECT status FROM sales WHERE id = '" + saleId + "'");
         // The password is asked until the session is unlocked, then not again.
-        if (!AdminProtection::revealed()) ASSERT_TRUE(answerAdminPassword(true));
+        if (!AdminProtection::revealed()) {
+            ASSERT_TRUE(answerAdminPassword(true));
+        }
         EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey(c.shown); }))
             << TestEnv::lastMessage(window.get()).toStdString();
         EXPECT_EQ(db.scalar("SELECT status FROM sales WHERE id = '" + saleId + "'"), statusBefore);
