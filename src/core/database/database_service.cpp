@@ -166,6 +166,8 @@ void DatabaseService::openOnWorker(const QString& path) {
             try {
                 db->exec("ROLLBACK");
             } catch (...) {
+                // The upgrade's own failure is the one to report; closing the connection
+                // drops whatever a failed rollback left.
             }
             throw;  // the connection closes with `db`
         }

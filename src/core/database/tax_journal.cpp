@@ -99,6 +99,9 @@ qint64 heldInFile(SQLite::Database& db, const QString& till, const QString& kind
 // Key of the mark a restore leaves in the kept numbers' file: a till's code is letters and
 // digits only, so it names no till.
 const char* const kRestoreMark = "restored-from";
+// The field naming the backup in the program's own restore record; a restore the program did
+// not make has none, so its presence is what tells the two kinds of record apart.
+const QLatin1String kBackupField("backup");
 const char* const kNotKept = "The tax invoice numbers could not be kept beside the database.";
 
 Issued insertDocument(SQLite::Database& db, const QString& kindText, qint64 number, const QString& till,
@@ -130,7 +133,7 @@ void markRestore(const QString& databasePath, const QString& backupName, const Q
     const QString numbersFile = QFileInfo(databasePath).absoluteDir().filePath(QStringLiteral("tax_numbers.json"));
     IssuedNumbersFile::putEntry(
         numbersFile, QLatin1String(kRestoreMark),
-        QJsonObject{{QStringLiteral("backup"), backupName},
+        QJsonObject{{kBackupField, backupName},
                     {QStringLiteral("on"), on.toString(Qt::ISODate)},
                     {QStringLiteral("mark"), QUuid::createUuid().toString(QUuid::WithoutBraces)}},
         "The restore could not be recorded beside the database.");
@@ -402,10 +405,10 @@ void walk(SQLite::Database& db, QStringList& out, QStringList& restores) {
             namedRestore = false;
         } else {
             const QJsonObject lost = QJsonDocument::fromJson(text(rows, 8).toUtf8()).object();
-            if (lost.contains(QStringLiteral("backup"))) {
+            if (lost.contains(kBackupField)) {
                 restores << QStringLiteral("restored on %1 from %2")
                                 .arg(lost.value(QStringLiteral("on")).toString(),
-                                     lost.value(QStringLiteral("backup")).toString());
+                                     lost.value(kBackupField).toString());
                 namedRestore = true;
             } else {
                 const QString lostKind = lost.value(QStringLiteral("kind")).toString();

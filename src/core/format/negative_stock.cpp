@@ -8,10 +8,6 @@
 
 namespace NegativeStock {
 
-namespace {
-constexpr const char* kReason = "negativeStock";
-}
-
 Refused::Refused(QString name, double stockNow)
     : std::runtime_error("Stock of \"" + name.toStdString() + "\" cannot go below zero."),
       productName(std::move(name)),
@@ -32,14 +28,15 @@ void require(SQLite::Database& db, const std::map<std::string, double>& changes)
 }
 
 ApiErrorModel failureOf(const Refused& refused) {
-    nlohmann::ordered_json details = {
-        {"reason", kReason}, {"product", refused.productName.toStdString()}, {"stock", refused.stock}};
-    return ApiErrorModel(QString::fromUtf8(refused.what()), std::nullopt, std::move(details));
+    nlohmann::ordered_json details = {{"product", refused.productName.toStdString()}, {"stock", refused.stock}};
+    ApiErrorModel error(QString::fromUtf8(refused.what()), std::nullopt, std::move(details));
+    error.kind = Kind::refused;
+    return error;
 }
 
 QString userMessage(const ApiErrorModel& error) {
     const auto& details = error.details;
-    if (!details || !details->is_object() || details->value("reason", std::string()) != kReason) return error.message;
+    if (!error.kind.is(Kind::refused) || !details || !details->is_object()) return error.message;
     const QString product = QString::fromStdString(details->value("product", std::string()));
     const double stock = details->value("stock", 0.0);
     return trKey(

@@ -16,6 +16,9 @@ class Database;
 // The rule "no write leaves a product's stock below zero", for writers that change stock.
 namespace NegativeStock {
 
+// The kind of the failure failureOf makes.
+enum class Kind { refused };
+
 // Thrown inside a write's transaction, before anything is written.
 class Refused : public std::runtime_error {
 public:
@@ -28,8 +31,8 @@ public:
 // (product id -> change). A rise is never refused, even on a stock already below zero.
 void require(SQLite::Database& db, const std::map<std::string, double>& changes);
 
-// The failure a data source answers for a refusal: the fixed English text, with the
-// product and its stock in the details.
+// The failure a data source answers for a refusal: kind refused and the fixed English text,
+// with the product and its stock in the details.
 ApiErrorModel failureOf(const Refused& refused);
 
 // What the user reads for a failure: a refusal in the current language, anything else

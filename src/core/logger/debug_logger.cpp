@@ -87,6 +87,8 @@ void DebugLogger::logAndWait(const QString& message) {
     try {
         log(message).waitForFinished();
     } catch (const std::exception&) {
+        // The log is where failures are told: a line it cannot write has nowhere else to go,
+        // and the step it traces goes on.
     }
 }
 
@@ -95,6 +97,7 @@ QCoro::Task<> DebugLogger::logAwaited(QString message) {
         auto written = log(message);
         co_await written;
     } catch (const std::exception&) {
+        // Likewise: a lost line never stops the step.
     }
 }
 

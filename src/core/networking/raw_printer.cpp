@@ -59,6 +59,7 @@ Resolved resolve(const QString& host, const Lookup& lookup, const QDeadlineTimer
         try {
             addresses = lookup(host);
         } catch (...) {
+            // A lookup that throws found no address: the caller reports hostNotFound below.
         }
         const std::lock_guard lock(shared->mutex);
         shared->addresses = std::move(addresses);

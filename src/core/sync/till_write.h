@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/failure_kind.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QDateTime>
@@ -28,9 +30,10 @@ enum class Series { Sale, Refund, Receipt, Adjustment, PurchaseOrder };
 // It numbers nothing until the sync has read its numbers from the shop server.
 inline constexpr const char* kNumbersUnchecked =
     "This till's numbers must be checked with the shop server before it can number anything.";
-class NumbersUnchecked : public std::runtime_error {
+enum class WriteRefusal { numbersUnchecked };
+class NumbersUnchecked : public KindedError {
 public:
-    NumbersUnchecked() : std::runtime_error(kNumbersUnchecked) {}
+    NumbersUnchecked() : KindedError(WriteRefusal::numbersUnchecked, kNumbersUnchecked) {}
 };
 
 // One business write of this till: the numbers it gives its documents and the events it

@@ -54,3 +54,9 @@ QString ApiErrorModel::toString() const {
              retryable ? QStringLiteral("true") : QStringLiteral("false"),
              details ? QString::fromStdString(details->dump()) : QStringLiteral("null"));
 }
+
+ApiErrorModel errorOf(const std::exception& error) {
+    ApiErrorModel model(QString::fromUtf8(error.what()));
+    if (const auto* kinded = dynamic_cast<const KindedError*>(&error)) model.kind = kinded->kind();
+    return model;
+}

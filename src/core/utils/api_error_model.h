@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/utils/app_error_code.h"
+#include "core/utils/failure_kind.h"
 
 #include <nlohmann/json.hpp>
 
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 struct ApiErrorModel {
@@ -13,6 +15,8 @@ struct ApiErrorModel {
     QString message;
     std::optional<nlohmann::ordered_json> details;  // a JSON object when present
     bool retryable = false;
+    // Made here, never read from or written to JSON.
+    FailureKind kind;
 
     ApiErrorModel() = default;
     explicit ApiErrorModel(QString message, std::optional<AppErrorCode> code = std::nullopt,
@@ -27,3 +31,6 @@ struct ApiErrorModel {
 
     bool operator==(const ApiErrorModel&) const = default;
 };
+
+// The failure for a caught exception: its text, and its kind when it is a KindedError.
+ApiErrorModel errorOf(const std::exception& error);

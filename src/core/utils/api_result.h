@@ -26,7 +26,11 @@ public:
     ApiResult(Success<T> success) : value_(std::move(success)) {}
     ApiResult(Failure failure) : value_(std::move(failure)) {}
 
-    static ApiResult failure(QString message) { return Failure{ApiErrorModel(std::move(message))}; }
+    static ApiResult failure(QString message, FailureKind kind = {}) {
+        ApiErrorModel error(std::move(message));
+        error.kind = kind;
+        return Failure{std::move(error)};
+    }
 
     bool isSuccess() const { return std::holds_alternative<Success<T>>(value_); }
     bool isFailure() const { return !isSuccess(); }
@@ -64,12 +68,13 @@ private:
 using VoidResult = ApiResult<std::monostate>;
 inline VoidResult successVoid() { return Success<std::monostate>{}; }
 
-// fn's value as a success, or the text of the exception it threw as a failure.
+// fn's value as a success, or the exception it threw as a failure (its text, and its kind
+// when it carried one).
 template <typename T, typename Fn>
 ApiResult<T> resultOf(Fn&& fn) {
     try {
         return Success<T>{fn()};
     } catch (const std::exception& e) {
-        return ApiResult<T>::failure(QString::fromUtf8(e.what()));
+        return ApiResult<T>{Failure{errorOf(e)}};
     }
 }

@@ -256,6 +256,41 @@ TEST_F(PurchaseOrdersPage, AnOrderByHandNeedsItsSupplierAndLines) {
               "oilx3.0@8.0");
 }
 
+// An order changed from another till while it was open here: sending it is refused, and the
+// person reads why in their language.
+TEST_F(PurchaseOrdersPage, SendingAnOrderChangedElsewhereSaysWhy) {
+    const struct {
+        const char* what;
+        const char* change;  // run on the order, by id, once it is open here
+        const char* shown;
+    } cases[] = {
+        {"sent from another till", "UPDATE purchase_orders SET status = 'sent' WHERE id = ?",
+         "purchaseOrders.errors.notDraft"},
+        {"deleted from another till", "DELETE FROM purchase_orders WHERE id = ?", "purchaseOrders.errors.noSuchOrder"},
+    };
+    openPage();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto made = TestEnv::wait(
+            orders->createDrafts({OrderInput{QStringLiteral("nile"), {}, {{QStringLiteral("tea"), 2, 2.25}}}}));
+        ASSERT_TRUE(made.isSuccess());
+        const QString id = made.data().first();
+        page->openOrder(id);
+        ASSERT_TRUE(TestEnv::waitFor([&] {
+            const auto& current = page->cubit()->state().current;
+            return current && current->id == id;
+        }));
+        TestEnv::flushEvents();
+        std::string change = c.change;
+        change.replace(change.find('?'), 1, "'" + id.toStdString() + "'");
+        db.exec(change);
+        click(page->sendButton());
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey(c.shown); }))
+            << TestEnv::lastMessage(window.get()).toStdString();
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM purchase_orders WHERE status = 'draft'"), "0");
+    }
+}
+
 namespace {
 
 class PurchaseOrderDocumentsTest : public PurchaseOrdersPage {

@@ -391,6 +391,50 @@ TEST_F(SalesPage, RefundingFromThePanelConfirmsAsksThePasswordAndShowsTheSaleRef
     EXPECT_EQ(loadedBody()->panel()->refundButton()->toolTip(), trKey("sales.refund.alreadyRefunded"));
 }
 
+// A sale changed elsewhere while its refund was being confirmed: the write refuses, nothing is
+// given back, and the person reads why in their language rather than the data layer's text.
+TEST_F(SalesPage, ARefundTheSaleNoLongerAllowsSaysWhyAndChangesNothing) {
+    const struct {
+        const char* what;
+        const char* change;  // run on the sale, by id, after the refund was confirmed
+        const char* shown;
+    } cases[] = {
+        {"refunded by another till", "UPDATE sales SET status = 'refunded' WHERE id = ?",
+         "sales.refund.alreadyRefunded"},
+        {"cancelled meanwhile", "UPDATE sales SET status = 'cancelled' WHERE id = ?", "sales.refund.notRefundable"},
+        {"its lines gone", "DELETE FROM sale_items WHERE sale_id = ?", "sales.refund.changed"},
+    };
+    seedThisMonth(3);
+    db.exec("UPDATE products SET current_stock = 5");
+    openPage(1300);
+    for (int row = 0; row < 3; ++row) {
+        const auto& c = cases[row];
+        SCOPED_TRACE(c.what);
+        clickRow(row);
+        SaleDetailsPanel* panel = loadedBody()->panel();
+        ASSERT_NE(panel, nullptr);
+        const std::string saleId = panel->saleId().toStdString();
+        panel->refundButton()->click();
+        SaleRefundDialog* confirm = refundDialog();
+        ASSERT_NE(confirm, nullptr);
+        confirm->everythingButton()->click();
+        confirm->confirmButton()->click();
+        std::string change = c.change;
+        change.replace(change.find('?'), 1, "'" + saleId + "'");
+        db.exec(change);
+        const std::string statusBefore = db.scalar("SELECT status FROM sales WHERE id = '" + saleId + "'");
+        // The password is asked until the session is unlocked, then not again.
+        if (!AdminProtection::revealed()) {
+            ASSERT_TRUE(answerAdminPassword(true));
+        }
+        EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(window.get()) == trKey(c.shown); }))
+            << TestEnv::lastMessage(window.get()).toStdString();
+        EXPECT_EQ(db.scalar("SELECT status FROM sales WHERE id = '" + saleId + "'"), statusBefore);
+        EXPECT_EQ(db.count("sale_refunds"), 0);
+        EXPECT_EQ(db.scalar("SELECT current_stock FROM products WHERE id = 'p1'"), "5.0");
+    }
+}
+
 TEST_F(SalesPage, RefundingFromTheDialogAsksTheSameAndClosesIt) {
     seedThisMonth(1);
     openPage(1000);

@@ -145,6 +145,34 @@ TEST_F(ShiftPanelTest, ACashierOpensPaysOutCountsBlindAndClosesWithAZReport) {
     EXPECT_TRUE(panel().openButton()->isVisible());
 }
 
+// Another window of this till got there first: the action is refused, and the panel says why
+// in the person's language.
+TEST_F(ShiftPanelTest, AnActionAnotherWindowOvertookSaysWhy) {
+    openPanel();
+    ASSERT_TRUE(panel().openButton()->isVisible());
+    const Shift other = open(50);  // opened elsewhere while this panel offers to open one
+    type(panel().floatField(), QStringLiteral("100"));
+    int serial = panel().cubit().state().serial;
+    click(panel().openButton());
+    ASSERT_TRUE(settledAfter(serial));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(&panel()) == trKey("shifts.error.alreadyOpen"); }))
+        << TestEnv::lastMessage(&panel()).toStdString();
+    EXPECT_EQ(current().shift.openingFloat, 50);
+
+    dialog.reset();
+    openPanel();
+    ASSERT_TRUE(panel().paidOutButton()->isVisible());
+    ASSERT_TRUE(close(other.id, 50).isSuccess());  // closed elsewhere while this panel offers to pay out
+    type(panel().amountField(), QStringLiteral("5"));
+    type(panel().reasonField(), QStringLiteral("Stamps"));
+    serial = panel().cubit().state().serial;
+    click(panel().paidOutButton());
+    ASSERT_TRUE(settledAfter(serial));
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return TestEnv::lastMessage(&panel()) == trKey("shifts.error.noOpenShift"); }))
+        << TestEnv::lastMessage(&panel()).toStdString();
+    EXPECT_EQ(database.count("shift_cash_movements"), 0);
+}
+
 TEST_F(ShiftPanelTest, WithoutBlindCountTheDifferenceFollowsTheCountAndDenominationsFillIt) {
     setBlind(false);
     ASSERT_TRUE(TestEnv::wait(book->open(50, Cashier::current())).isSuccess());

@@ -290,6 +290,7 @@ QCoro::Task<> DeepLinkService::deliverQueued() {
             auto written = DebugLogger::log(QStringLiteral("STREAM URI = ") + shown);
             co_await written;
         } catch (...) {
+            // A trace line the log could not take: the link is printed below and handled anyway.
         }
         std::printf("STREAM URI: %s\n", qPrintable(shown));
         if (!self) co_return;

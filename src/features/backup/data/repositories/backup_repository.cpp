@@ -53,7 +53,7 @@ bool isLocked(const std::exception& error) {
         const int primary = sqlError->getErrorCode() & 0xff;
         return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
     }
-    return std::string_view(error.what()) == "database is locked";
+    return false;
 }
 
 bool isDiskFull(const std::exception& error, const QString& folder) {
@@ -297,7 +297,7 @@ QCoro::Task<> BackupRepository::snapshotInto(QString targetPath, bool flush) {
                         BackupSteps::reach("snapshot.step");
                         continue;
                     }
-                    if (++waits >= 500) throw std::runtime_error("database is locked");
+                    if (++waits >= 500) throw SQLite::Exception("database is locked", SQLITE_BUSY);
                     QThread::msleep(10);
                 }
             }
@@ -464,7 +464,11 @@ QCoro::Task<> BackupRepository::applyRetention(BackupRetentionPolicy retention, 
         for (const QString& path : staleFiles) {
             try {
                 files->deleteFile(path);
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                // Its row goes all the same: the file is an old copy the next prune does not
+                // see, so the log names it.
+                DebugLogger::log(QStringLiteral("BackupRepository: could not delete the old backup %1: %2")
+                                     .arg(path, QString::fromUtf8(error.what())));
             }
         }
     });
@@ -706,7 +710,10 @@ QCoro::Task<ApiResult<QString>> BackupRepository::importDatabase(QString sourceP
     if (closed) {
         try {
             co_await database->reopen();
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            DebugLogger::log(QStringLiteral("BackupRepository: the live database did not open again after the "
+                                            "failed restore: %1")
+                                 .arg(QString::fromUtf8(error.what())));
         }
     }
     DebugLogger::log(QStringLiteral("BackupRepository: restore from %1 failed (%2); the live data %3")
@@ -714,7 +721,9 @@ QCoro::Task<ApiResult<QString>> BackupRepository::importDatabase(QString sourceP
                               asBefore ? QStringLiteral("is as before") : QStringLiteral("is the restored file's")));
     // The live file holds what the safety copy holds: a second copy would only pile up.
     if (safetyMade && asBefore) removeQuietly(safetyPath);
-    if (locked && asBefore) failureText = QString::fromLatin1(kRestoreLocked);
+    if (locked && asBefore)
+        co_return ApiResult<QString>::failure(QString::fromLatin1(kRestoreLocked),
+                                              RestoreFailure::lockedNothingChanged);
     co_return ApiResult<QString>::failure(failureText);
 }
 

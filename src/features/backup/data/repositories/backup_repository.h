@@ -79,7 +79,8 @@ public:
     QCoro::Task<VoidResult> keepEntries(QList<BackupHistoryEntry> entries);
 
     // A restore's failure when another program held the database file and the live data was
-    // left (or put back) as it was.
+    // left (or put back) as it was: kind lockedNothingChanged, text kRestoreLocked.
+    enum class RestoreFailure { lockedNothingChanged };
     static constexpr const char* kRestoreLocked =
         "The backup was not restored: another program was using the database file. Nothing was changed.";
 

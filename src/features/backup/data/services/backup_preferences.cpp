@@ -84,6 +84,8 @@ QCoro::Task<ApiResult<QStringList>> BackupPreferences::restore() {
         try {
             here = settings_->loadBackup();
         } catch (const SettingsFormatError&) {
+            // This till's own backup section is unreadable: its folder and counts start from
+            // the defaults, as on a till that never had one.
         }
         Rows sections;
         std::optional<QString> themeMode;

@@ -246,11 +246,11 @@ QCoro::Task<RestoreReport> BackupCubit::importDatabase(QString sourcePath) {
     const auto result = co_await repository->importDatabase(sourcePath);
     if (!*alive) co_return report;
     if (result.isFailure()) {
-        const QString& message = result.error().message;
+        const ApiErrorModel& error = result.error();
         report.title = trKey("settings.backup.restoreFailedTitle");
-        report.message = message == QLatin1String(BackupRepository::kRestoreLocked)
+        report.message = error.kind.is(BackupRepository::RestoreFailure::lockedNothingChanged)
                              ? trKey("settings.backup.restoreLockedNothingChanged")
-                             : message;
+                             : error.message;
         emit(state().copyWith({.operation = BackupOperation::none, .errorMessage = report.message}));
         co_return report;
     }

@@ -122,7 +122,7 @@ QFuture<ApiResult<QString>> PosDatasource::completeSale(CartModel cart, PaymentM
 
 QFuture<ApiResult<QString>> PosDatasource::completeSale(CartModel cart, SalePayment payment, QString cashier) {
     std::optional<QJsonObject> invoice = TaxInvoiceContent::of(cart, EffectiveSettings::current());
-    const std::optional<std::string> refused = TaxInvoiceContent::refusal(EffectiveSettings::current());
+    const std::optional<TaxInvoiceContent::Refusal> refused = TaxInvoiceContent::refusal(EffectiveSettings::current());
     const bool needsShift = EffectiveSettings::current().saleNeedsOpenShift;
     std::optional<EtaReceipt::Input> eReceipt =
         EtaReceiptContent::of(cart, payment.method, EffectiveSettings::current());
@@ -130,7 +130,7 @@ QFuture<ApiResult<QString>> PosDatasource::completeSale(CartModel cart, SalePaym
                            cashier = std::move(cashier), invoice = std::move(invoice), needsShift, refused,
                            eReceipt = std::move(eReceipt)](SQLite::Database& db) -> ApiResult<QString> {
         try {
-            if (refused) throw std::invalid_argument(*refused);
+            if (refused) throw KindedError(*refused, TaxInvoiceContent::textOf(*refused));
             const QString problem = payment.problemFor(cart.totals.totalAmount);
             if (!problem.isEmpty()) throw std::invalid_argument(problem.toStdString());
             SQLite::Transaction transaction(db);
@@ -155,7 +155,7 @@ QFuture<ApiResult<QString>> PosDatasource::completeSale(CartModel cart, SalePaym
             till.commit(transaction);
             return Success<QString>{QString::fromStdString(number)};
         } catch (const std::exception& e) {
-            return ApiResult<QString>::failure(QString::fromUtf8(e.what()));
+            return ApiResult<QString>{Failure{errorOf(e)}};
         }
     });
 }

@@ -7,10 +7,14 @@
 
 namespace TaxInvoiceContent {
 
-std::optional<std::string> refusal(const EffectiveSettingsValues& settings) {
+const char* textOf(Refusal refusal) {
+    return refusal == Refusal::sellerNameTooLong ? kSellerNameTooLong : kVatNumberTooLong;
+}
+
+std::optional<Refusal> refusal(const EffectiveSettingsValues& settings) {
     if (!settings.issueTaxInvoices) return std::nullopt;
-    if (!TaxInvoiceCode::fits(settings.sellerNameArabic.trimmed())) return std::string(kSellerNameTooLong);
-    if (!TaxInvoiceCode::fits(settings.vatNumber.trimmed())) return std::string(kVatNumberTooLong);
+    if (!TaxInvoiceCode::fits(settings.sellerNameArabic.trimmed())) return Refusal::sellerNameTooLong;
+    if (!TaxInvoiceCode::fits(settings.vatNumber.trimmed())) return Refusal::vatNumberTooLong;
     return std::nullopt;
 }
 

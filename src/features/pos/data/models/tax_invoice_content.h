@@ -6,7 +6,6 @@
 #include <QJsonObject>
 
 #include <optional>
-#include <string>
 
 // What the journal keeps of a sale's simplified tax invoice: the seller, the lines, the
 // totals and the QR code's text, as printed. None while tax invoices are off.
@@ -20,9 +19,13 @@ inline constexpr const char* kSellerNameTooLong =
 inline constexpr const char* kVatNumberTooLong =
     "The VAT registration number is too long for the tax invoice's QR code.";
 
+enum class Refusal { sellerNameTooLong, vatNumberTooLong };
+// kSellerNameTooLong or kVatNumberTooLong.
+const char* textOf(Refusal refusal);
+
 // The refusal for a sale under these settings; none when its invoice can be issued (or none
 // is issued).
-std::optional<std::string> refusal(const EffectiveSettingsValues& settings);
+std::optional<Refusal> refusal(const EffectiveSettingsValues& settings);
 
 std::optional<QJsonObject> of(const CartModel& cart, const EffectiveSettingsValues& settings);
 

@@ -50,11 +50,12 @@ PosCubit::PosCubit(std::shared_ptr<PosDatasource> datasource, std::shared_ptr<Se
 
 PosCubit::~PosCubit() = default;
 
-void PosCubit::fail(const QString& message, std::optional<ActionStatus> action) {
+void PosCubit::fail(const QString& message, std::optional<ActionStatus> action, FailureKind kind) {
     PosStateChanges changes;
     changes.status = PosStatus::failure;
     changes.actionStatus = action;
     changes.errorMessage = message;
+    changes.errorKind = kind;
     emitIfChanged(state().copyWith(changes));
 }
 
@@ -372,7 +373,7 @@ QCoro::Task<> PosCubit::completeSale(SalePayment payment) {
     const auto result = co_await writing;
     if (!*alive) co_return;
     if (result.isFailure()) {
-        fail(result.error().message, ActionStatus::completeSale);
+        fail(result.error().message, ActionStatus::completeSale, result.error().kind);
         co_return;
     }
     PosStateChanges done;

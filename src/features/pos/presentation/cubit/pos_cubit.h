@@ -90,7 +90,7 @@ private:
     QCoro::Task<TaxSettings> _loadTaxSettings();
     // The cart with these lines, fresh totals and updatedAt now; same id and createdAt.
     QCoro::Task<CartModel> _rebuildCart(CartModel base, std::vector<CartItemModel> items);
-    void fail(const QString& message, std::optional<ActionStatus> action = std::nullopt);
+    void fail(const QString& message, std::optional<ActionStatus> action = std::nullopt, FailureKind kind = {});
 
     // Made for the catalogue state().allProducts holds (indexed_).
     std::shared_ptr<const PosCatalogueIndex> index_;

@@ -45,8 +45,10 @@ PosState PosState::copyWith(const PosStateChanges& changes) const {
     if (changes.lastSale) next.lastSale = changes.lastSale;
     if (changes.clearError) {
         next.errorMessage.reset();
+        next.errorKind = {};
     } else if (changes.errorMessage) {
         next.errorMessage = changes.errorMessage;
+        next.errorKind = changes.errorKind;
     }
     if (changes.allProducts) next.allProducts = changes.allProducts;
     if (changes.filteredProducts) next.filteredProducts = changes.filteredProducts;
@@ -69,7 +71,7 @@ QString PosState::toString() const {
 
 bool PosState::operator==(const PosState& other) const {
     return status == other.status && actionStatus == other.actionStatus && cart == other.cart &&
-           lastSale == other.lastSale && errorMessage == other.errorMessage &&
+           lastSale == other.lastSale && errorMessage == other.errorMessage && errorKind == other.errorKind &&
            sameProducts(allProducts, other.allProducts) && sameProducts(filteredProducts, other.filteredProducts) &&
            searchQuery == other.searchQuery && category == other.category;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/failure_kind.h"
 #include "features/pos/data/models/cart_model.h"
 #include "features/pos/data/models/pos_product.h"
 #include "features/pos/data/models/sale_payment.h"
@@ -26,6 +27,7 @@ struct PosState {
     CartPtr cart{};               // none before the first add and after a completed sale
     CompletedSalePtr lastSale{};  // the sale completed last, for its receipt
     std::optional<QString> errorMessage{};
+    FailureKind errorKind{};  // the kind of the failure errorMessage tells, when known
     PosProductList allProducts = std::make_shared<const std::vector<PosProductPtr>>();
     PosProductList filteredProducts = allProducts;
     QString searchQuery;
@@ -49,6 +51,7 @@ struct PosStateChanges {
     bool resetCart = false;
     CompletedSalePtr lastSale{};
     std::optional<QString> errorMessage{};
+    FailureKind errorKind{};  // taken with errorMessage
     bool clearError = false;
     PosProductList allProducts{};
     PosProductList filteredProducts{};

@@ -37,6 +37,7 @@ QCoro::Task<ReceiptSetup> loadReceiptSetup(std::shared_ptr<SettingsRepository> b
         try {
             setup.receipt = preferences->loadReceipt().value_or(ReceiptSettings{});
         } catch (const std::exception&) {
+            // likewise
         }
     }
     if (business) {

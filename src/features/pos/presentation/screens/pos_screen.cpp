@@ -626,6 +626,7 @@ void PosScreen::showCompleted(CompletedSalePtr sale) {
         try {
             automatic = preferences_->loadReceipt().value_or(ReceiptSettings{}).printAutomatically;
         } catch (const std::exception&) {
+            // An unreadable receipt section prints nothing by itself; the print button still does.
         }
     }
     // A cash part opens the drawer, with the receipt when it prints by itself.
@@ -713,12 +714,12 @@ void PosScreen::react(const PosState&, const PosState& next) {
             insight_->load();
             showCompleted(next.lastSale);
         } else if (next.status == PosStatus::failure) {
-            const QString refusal = next.errorMessage.value_or(QString());
+            const FailureKind& refusal = next.errorKind;
             const char* key = "pos.saleFailed";
-            if (refusal == QLatin1String(shifts::ShiftLedger::kShiftRequired)) key = "shifts.error.shiftRequired";
-            if (refusal == QLatin1String(till_sync::kNumbersUnchecked)) key = "pos.numbersUnchecked";
-            if (refusal == QLatin1String(TaxInvoiceContent::kSellerNameTooLong)) key = "pos.sellerNameTooLong";
-            if (refusal == QLatin1String(TaxInvoiceContent::kVatNumberTooLong)) key = "pos.vatNumberTooLong";
+            if (refusal.is(shifts::ShiftLedger::Refusal::shiftRequired)) key = "shifts.error.shiftRequired";
+            if (refusal.is(till_sync::WriteRefusal::numbersUnchecked)) key = "pos.numbersUnchecked";
+            if (refusal.is(TaxInvoiceContent::Refusal::sellerNameTooLong)) key = "pos.sellerNameTooLong";
+            if (refusal.is(TaxInvoiceContent::Refusal::vatNumberTooLong)) key = "pos.vatNumberTooLong";
             AppSnackBar::showError(this, trKey(key));
         }
         if (shiftStrip_) shiftStrip_->refresh();

@@ -35,9 +35,23 @@ ApiResult<T> attempt(Fn&& fn) {
     try {
         return Success<T>{fn()};
     } catch (const std::exception& e) {
-        return ApiResult<T>::failure(QString::fromUtf8(e.what()));
+        return ApiResult<T>{Failure{errorOf(e)}};
     }
 }
+
+const char* textOf(PurchaseOrderDatasource::Refusal refusal) {
+    switch (refusal) {
+    case PurchaseOrderDatasource::Refusal::noLines: return PurchaseOrderDatasource::kNoLines;
+    case PurchaseOrderDatasource::Refusal::badLine: return PurchaseOrderDatasource::kBadLine;
+    case PurchaseOrderDatasource::Refusal::noSupplier: return PurchaseOrderDatasource::kNoSupplier;
+    case PurchaseOrderDatasource::Refusal::noSuchOrder: return PurchaseOrderDatasource::kNoSuchOrder;
+    case PurchaseOrderDatasource::Refusal::notDraft: return PurchaseOrderDatasource::kNotDraft;
+    case PurchaseOrderDatasource::Refusal::cancelled: return PurchaseOrderDatasource::kCancelled;
+    }
+    return PurchaseOrderDatasource::kCancelled;
+}
+
+[[noreturn]] void refuse(PurchaseOrderDatasource::Refusal refusal) { throw KindedError(refusal, textOf(refusal)); }
 
 const char* const kHeaders =
     "SELECT o.id, o.number, o.supplier_id, s.company_name, o.status, o.note, o.created_at, o.updated_at, o.sent_at, "
@@ -103,18 +117,18 @@ QList<PurchaseOrder> readOrders(SQLite::Database& db, const std::string& where, 
 
 PurchaseOrder readOrder(SQLite::Database& db, const std::string& id) {
     const QList<PurchaseOrder> found = readOrders(db, "WHERE o.id = ?", {id});
-    if (found.isEmpty()) throw std::runtime_error(PurchaseOrderDatasource::kNoSuchOrder);
+    if (found.isEmpty()) refuse(PurchaseOrderDatasource::Refusal::noSuchOrder);
     return found.first();
 }
 
 // A product named twice is one line with both quantities; the first cost stands.
 QList<OrderLineInput> checkedLines(const OrderInput& input) {
-    if (input.supplierId.isEmpty()) throw std::runtime_error(PurchaseOrderDatasource::kNoSupplier);
+    if (input.supplierId.isEmpty()) refuse(PurchaseOrderDatasource::Refusal::noSupplier);
     QList<OrderLineInput> lines;
     for (const OrderLineInput& line : input.lines) {
-        if (line.productId.isEmpty() || line.quantity <= 0) throw std::runtime_error(PurchaseOrderDatasource::kBadLine);
+        if (line.productId.isEmpty() || line.quantity <= 0) refuse(PurchaseOrderDatasource::Refusal::badLine);
         StoredNumbers::requireFinite(line.expectedCost, "expected_cost");
-        if (line.expectedCost < 0) throw std::runtime_error(PurchaseOrderDatasource::kBadLine);
+        if (line.expectedCost < 0) refuse(PurchaseOrderDatasource::Refusal::badLine);
         bool merged = false;
         for (OrderLineInput& kept : lines)
             if (kept.productId == line.productId) {
@@ -123,7 +137,7 @@ QList<OrderLineInput> checkedLines(const OrderInput& input) {
             }
         if (!merged) lines.append(line);
     }
-    if (lines.isEmpty()) throw std::runtime_error(PurchaseOrderDatasource::kNoLines);
+    if (lines.isEmpty()) refuse(PurchaseOrderDatasource::Refusal::noLines);
     return lines;
 }
 
@@ -156,7 +170,7 @@ void appendEvent(SQLite::Database& db, till_sync::TillWrite& till, const std::st
 std::string statusOf(SQLite::Database& db, const std::string& id) {
     SQLite::Statement query(db, "SELECT status FROM purchase_orders WHERE id = ?");
     query.bind(1, id);
-    if (!query.executeStep()) throw std::runtime_error(PurchaseOrderDatasource::kNoSuchOrder);
+    if (!query.executeStep()) refuse(PurchaseOrderDatasource::Refusal::noSuchOrder);
     return query.getColumn(0).getString();
 }
 
@@ -238,7 +252,7 @@ QFuture<ApiResult<bool>> PurchaseOrderDatasource::updateDraft(QString id, OrderI
             const QList<OrderLineInput> lines = checkedLines(input);
             SQLite::Transaction transaction(db);
             till_sync::TillWrite till(db);
-            if (statusOf(db, id) != "draft") throw std::runtime_error(kNotDraft);
+            if (statusOf(db, id) != "draft") refuse(PurchaseOrderDatasource::Refusal::notDraft);
             SQLite::Statement update(db, "UPDATE purchase_orders SET supplier_id = ?, note = ?, updated_at = ? "
                                          "WHERE id = ?");
             update.bind(1, input.supplierId.toStdString());
@@ -262,7 +276,7 @@ QFuture<ApiResult<bool>> PurchaseOrderDatasource::markSent(QString id) {
         return attempt<bool>([&] {
             SQLite::Transaction transaction(db);
             till_sync::TillWrite till(db);
-            if (statusOf(db, id) != "draft") throw std::runtime_error(kNotDraft);
+            if (statusOf(db, id) != "draft") refuse(PurchaseOrderDatasource::Refusal::notDraft);
             const std::string now = localTimeNow().left(19).toStdString();
             SQLite::Statement update(db, "UPDATE purchase_orders SET status = 'sent', sent_at = ?, updated_at = ? "
                                          "WHERE id = ? AND status = 'draft'");
@@ -282,7 +296,7 @@ QFuture<ApiResult<bool>> PurchaseOrderDatasource::cancel(QString id) {
         return attempt<bool>([&] {
             SQLite::Transaction transaction(db);
             till_sync::TillWrite till(db);
-            if (statusOf(db, id) == "cancelled") throw std::runtime_error(kCancelled);
+            if (statusOf(db, id) == "cancelled") refuse(PurchaseOrderDatasource::Refusal::cancelled);
             SQLite::Statement update(db,
                                      "UPDATE purchase_orders SET status = 'cancelled', updated_at = ? WHERE id = ?");
             update.bind(1, localTimeNow().left(19).toStdString());

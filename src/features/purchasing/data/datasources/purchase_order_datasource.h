@@ -20,6 +20,8 @@ namespace purchasing {
 // one of them changes the order's open quantities with it.
 class PurchaseOrderDatasource {
 public:
+    // What an order write was refused for; each comes with its text below.
+    enum class Refusal { noLines, badLine, noSupplier, noSuchOrder, notDraft, cancelled };
     static constexpr const char* kNoLines = "An order needs at least one line.";
     static constexpr const char* kBadLine = "An order line needs a product and a quantity above zero.";
     static constexpr const char* kNoSupplier = "An order needs its supplier.";

@@ -10,17 +10,18 @@ namespace purchasing {
 PurchaseOrdersCubit::PurchaseOrdersCubit(std::shared_ptr<PurchaseOrderDatasource> datasource, QObject* parent)
     : Cubit(PurchaseOrdersState{}, parent), datasource_(std::move(datasource)) {}
 
-QString PurchaseOrdersCubit::failureText(const QString& message) {
-    const std::pair<const char*, const char*> known[] = {
-        {PurchaseOrderDatasource::kNoLines, "purchaseOrders.errors.noLines"},
-        {PurchaseOrderDatasource::kBadLine, "purchaseOrders.errors.badLine"},
-        {PurchaseOrderDatasource::kNoSupplier, "purchaseOrders.errors.noSupplier"},
-        {PurchaseOrderDatasource::kNoSuchOrder, "purchaseOrders.errors.noSuchOrder"},
-        {PurchaseOrderDatasource::kNotDraft, "purchaseOrders.errors.notDraft"},
-        {PurchaseOrderDatasource::kCancelled, "purchaseOrders.errors.cancelled"},
-    };
-    for (const auto& [text, key] : known)
-        if (message == QLatin1String(text)) return trKey(QString::fromLatin1(key));
+QString PurchaseOrdersCubit::failureText(const ApiErrorModel& error) {
+    using Refusal = PurchaseOrderDatasource::Refusal;
+    if (const auto refusal = error.kind.as<Refusal>()) {
+        switch (*refusal) {
+        case Refusal::noLines: return trKey("purchaseOrders.errors.noLines");
+        case Refusal::badLine: return trKey("purchaseOrders.errors.badLine");
+        case Refusal::noSupplier: return trKey("purchaseOrders.errors.noSupplier");
+        case Refusal::noSuchOrder: return trKey("purchaseOrders.errors.noSuchOrder");
+        case Refusal::notDraft: return trKey("purchaseOrders.errors.notDraft");
+        case Refusal::cancelled: return trKey("purchaseOrders.errors.cancelled");
+        }
+    }
     return trKey(QStringLiteral("purchaseOrders.errors.failed"));
 }
 
@@ -38,7 +39,7 @@ QCoro::Task<> PurchaseOrdersCubit::load(OrderFilter filter) {
     PurchaseOrdersState next = state();
     if (result.isFailure()) {
         next.status = OrdersStatus::failure;
-        next.error = failureText(result.error().message);
+        next.error = failureText(result.error());
         ++next.failures;
     } else {
         next.status = OrdersStatus::ready;
@@ -63,7 +64,7 @@ QCoro::Task<> PurchaseOrdersCubit::open(QString id) {
     if (!*alive) co_return;
     PurchaseOrdersState next = state();
     if (result.isFailure()) {
-        next.error = failureText(result.error().message);
+        next.error = failureText(result.error());
         ++next.failures;
         next.current.reset();
     } else {
@@ -85,7 +86,7 @@ QCoro::Task<bool> PurchaseOrdersCubit::written(QFuture<ApiResult<bool>> writing)
     if (!*alive) co_return false;
     if (result.isFailure()) {
         PurchaseOrdersState next = state();
-        next.error = failureText(result.error().message);
+        next.error = failureText(result.error());
         ++next.failures;
         emit(std::move(next));
         co_return false;
@@ -102,7 +103,7 @@ QCoro::Task<std::optional<QStringList>> PurchaseOrdersCubit::createDrafts(QList<
     if (!*alive) co_return std::nullopt;
     if (result.isFailure()) {
         PurchaseOrdersState next = state();
-        next.error = failureText(result.error().message);
+        next.error = failureText(result.error());
         ++next.failures;
         emit(std::move(next));
         co_return std::nullopt;

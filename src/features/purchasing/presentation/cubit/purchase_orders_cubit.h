@@ -39,7 +39,7 @@ public:
 
     std::shared_ptr<PurchaseOrderDatasource> datasource() const { return datasource_; }
     // The translated text of a data failure.
-    static QString failureText(const QString& message);
+    static QString failureText(const ApiErrorModel& error);
 
 private:
     // Awaits a write, then reloads, or keeps its failure's text in error.

@@ -493,7 +493,7 @@ QFuture<ApiResult<bool>> SaleHistoryDatasource::refundLines(QString saleId, QLis
             return Success<bool>{SaleRefund::refundLines(
                 db, saleId, lines, storedLocalTime(QDateTime::currentDateTime()).toStdString(), reason)};
         } catch (const std::exception& e) {
-            return ApiResult<bool>::failure(QString::fromUtf8(e.what()));
+            return ApiResult<bool>{Failure{errorOf(e)}};
         }
     });
 }
@@ -591,7 +591,7 @@ QFuture<ApiResult<bool>> SaleHistoryDatasource::refundSale(QString saleId, QStri
             SaleRefund::refund(db, saleId, {}, reason);
             return Success<bool>{true};
         } catch (const std::exception& e) {
-            return ApiResult<bool>::failure(QString::fromUtf8(e.what()));
+            return ApiResult<bool>{Failure{errorOf(e)}};
         }
     });
 }

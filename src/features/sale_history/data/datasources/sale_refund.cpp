@@ -25,6 +25,19 @@ namespace SaleRefund {
 
 namespace {
 
+const char* textOf(Refusal refusal) {
+    switch (refusal) {
+    case Refusal::notFound: return kNotFound;
+    case Refusal::alreadyRefunded: return kAlreadyRefunded;
+    case Refusal::notRefundable: return kNotRefundable;
+    case Refusal::nothingChosen: return kNothingChosen;
+    case Refusal::lineNotFound: return kLineNotFound;
+    case Refusal::tooMany: return kTooMany;
+    case Refusal::reasonRequired: return kReasonRequired;
+    }
+    return kNotRefundable;
+}
+
 QString nameOf(SQLite::Database& db, const std::string& productId) {
     SQLite::Statement read(db, "SELECT name FROM products WHERE id = ?");
     read.bind(1, productId);
@@ -37,10 +50,10 @@ std::string newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces).
 void requireCompleted(SQLite::Database& db, const std::string& saleId) {
     SQLite::Statement status(db, "SELECT lower(status) FROM sales WHERE id = ?");
     status.bind(1, saleId);
-    if (!status.executeStep()) throw Refused(kNotFound);
+    if (!status.executeStep()) throw Refused(Refusal::notFound);
     const std::string current = status.getColumn(0).getString();
-    if (current == "refunded") throw Refused(kAlreadyRefunded);
-    if (current != "completed") throw Refused(kNotRefundable);
+    if (current == "refunded") throw Refused(Refusal::alreadyRefunded);
+    if (current != "completed") throw Refused(Refusal::notRefundable);
 }
 
 // Marks the sale refunded and puts what its lines still hold back on stock.
@@ -105,7 +118,7 @@ TaxJournal::Issued issueCreditNote(SQLite::Database& db, const std::string& sale
     const TaxJournal::Issued invoice =
         TaxJournal::issuedFor(db, QString::fromStdString(saleId), TaxJournal::Kind::invoice);
     if (invoice.uuid.isEmpty()) return {};
-    if (reason.trimmed().isEmpty()) throw Refused(kReasonRequired);
+    if (reason.trimmed().isEmpty()) throw Refused(Refusal::reasonRequired);
     const int decimals = EffectiveSettings::moneyDecimals();
     const qint64 including = Vat::toUnits(total, decimals);
     const qint64 vat = Vat::toUnits(tax, decimals);
@@ -249,8 +262,8 @@ bool refundLines(SQLite::Database& db, const std::string& saleId, const std::vec
     // Line ids in the order first named, with the units asked of each.
     std::vector<std::pair<std::string, double>> asked;
     for (const LinePart& part : parts) {
-        if (part.quantity <= 0) throw Refused(kTooMany);
-        if (!lines.count(part.saleItemId)) throw Refused(kLineNotFound);
+        if (part.quantity <= 0) throw Refused(Refusal::tooMany);
+        if (!lines.count(part.saleItemId)) throw Refused(Refusal::lineNotFound);
         const auto same =
             std::find_if(asked.begin(), asked.end(), [&part](const auto& a) { return a.first == part.saleItemId; });
         if (same == asked.end())
@@ -258,7 +271,7 @@ bool refundLines(SQLite::Database& db, const std::string& saleId, const std::vec
         else
             same->second += double(part.quantity);
     }
-    if (asked.empty()) throw Refused(kNothingChosen);
+    if (asked.empty()) throw Refused(Refusal::nothingChosen);
 
     double held = 0, heldValue = 0, given = 0, givenValue = 0;
     for (const auto& [id, line] : lines) {
@@ -267,7 +280,7 @@ bool refundLines(SQLite::Database& db, const std::string& saleId, const std::vec
     }
     for (const auto& [id, units] : asked) {
         const Line& line = lines.at(id);
-        if (units > line.quantity + 1e-9) throw Refused(kTooMany);
+        if (units > line.quantity + 1e-9) throw Refused(Refusal::tooMany);
         given += units;
         givenValue += units * line.sellingPrice;
     }
@@ -413,5 +426,7 @@ bool refundLines(SQLite::Database& db, const std::string& saleId, const std::vec
     till.commit(transaction);
     return false;
 }
+
+Refused::Refused(Refusal refusal) : KindedError(refusal, textOf(refusal)) {}
 
 }  // namespace SaleRefund

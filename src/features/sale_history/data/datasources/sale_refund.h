@@ -1,11 +1,12 @@
 #pragma once
 
+#include "core/utils/failure_kind.h"
+
 #include <SQLiteCpp/Database.h>
 
 #include <QString>
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,13 @@ constexpr const char* kLineNotFound = "An item to refund is not part of this sal
 constexpr const char* kTooMany = "An item cannot be refunded more than it was sold.";
 constexpr const char* kReasonRequired = "A refund of a sale with a tax invoice needs a reason.";
 
-// A refund the sale's state does not allow; nothing was written.
-class Refused : public std::runtime_error {
+enum class Refusal { notFound, alreadyRefunded, notRefundable, nothingChosen, lineNotFound, tooMany, reasonRequired };
+
+// A refund the sale's state does not allow; nothing was written. Its kind is a Refusal.
+class Refused : public KindedError {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Refused(Refusal refusal);
+    Refusal refusal() const { return *kind().as<Refusal>(); }
 };
 
 // Units of one line to give back.

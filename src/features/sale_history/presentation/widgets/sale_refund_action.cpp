@@ -26,13 +26,19 @@ namespace sale_history {
 
 namespace {
 
-QString refusalText(const QString& message) {
-    if (message == QLatin1String(SaleRefund::kAlreadyRefunded)) return trKey("sales.refund.alreadyRefunded");
-    if (message == QLatin1String(SaleRefund::kNotRefundable)) return trKey("sales.refund.notRefundable");
-    if (message == QLatin1String(SaleRefund::kTooMany) || message == QLatin1String(SaleRefund::kLineNotFound))
-        return trKey("sales.refund.changed");
-    if (message == QLatin1String(SaleRefund::kReasonRequired)) return trKey("sales.refund.reasonMissing");
-    return trKey("sales.refund.failed", {{QStringLiteral("error"), message}});
+QString refusalText(const ApiErrorModel& error) {
+    if (const auto refusal = error.kind.as<SaleRefund::Refusal>()) {
+        switch (*refusal) {
+        case SaleRefund::Refusal::alreadyRefunded: return trKey("sales.refund.alreadyRefunded");
+        case SaleRefund::Refusal::notRefundable: return trKey("sales.refund.notRefundable");
+        case SaleRefund::Refusal::tooMany:
+        case SaleRefund::Refusal::lineNotFound: return trKey("sales.refund.changed");
+        case SaleRefund::Refusal::reasonRequired: return trKey("sales.refund.reasonMissing");
+        case SaleRefund::Refusal::notFound:
+        case SaleRefund::Refusal::nothingChosen: break;
+        }
+    }
+    return trKey("sales.refund.failed", {{QStringLiteral("error"), error.message}});
 }
 
 }  // namespace
@@ -139,7 +145,7 @@ QCoro::Task<bool> confirmAndRefund(QWidget* dialogParent, QWidget* messageContex
     auto writing = refund(sale.saleId, parts, reason);
     const ApiResult<bool> result = co_await writing;
     if (result.isFailure()) {
-        if (context) AppSnackBar::showError(context, refusalText(result.error().message));
+        if (context) AppSnackBar::showError(context, refusalText(result.error()));
         co_return false;
     }
     if (context) {

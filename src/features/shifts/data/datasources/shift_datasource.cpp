@@ -120,10 +120,11 @@ QCoro::Task<ApiResult<ZReport>> ShiftDatasource::close(QString shiftId, ShiftCou
             });
         });
         ApiResult<ZReport> written = co_await writing;
-        if (written.isSuccess() || written.error().message != QLatin1String(ShiftLedger::kChangedWhileClosing))
+        if (written.isSuccess() || !written.error().kind.is(ShiftLedger::Refusal::changedWhileClosing))
             co_return written;
     }
-    co_return ApiResult<ZReport>::failure(QString::fromLatin1(ShiftLedger::kChangedWhileClosing));
+    co_return ApiResult<ZReport>::failure(QString::fromLatin1(ShiftLedger::kChangedWhileClosing),
+                                          ShiftLedger::Refusal::changedWhileClosing);
 }
 
 QFuture<ApiResult<std::optional<ZReport>>> ShiftDatasource::zReport(QString shiftId) {

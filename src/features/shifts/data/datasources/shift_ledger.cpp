@@ -182,7 +182,7 @@ std::vector<Shift> recentShifts(SQLite::Database& db, int limit) {
 Shift open(SQLite::Database& db, double openingFloat, const QString& by, const QDateTime& at) {
     if (!std::isfinite(openingFloat) || openingFloat < 0 || openingFloat >= 1e13)
         throw std::invalid_argument("The opening float must be zero or a positive number.");
-    if (openShift(db)) throw std::runtime_error(kAlreadyOpen);
+    if (openShift(db)) throw KindedError(Refusal::alreadyOpen, kAlreadyOpen);
     SQLite::Statement insert(db, "INSERT INTO shifts (id, till_id, opened_at, opened_by, opening_float) "
                                  "VALUES (?, ?, ?, ?, ?)");
     const std::string id = newId();
@@ -199,10 +199,11 @@ CashMovement recordMovement(SQLite::Database& db, MovementKind kind, double amou
                             const QString& by, const QDateTime& at) {
     // Stored at the money's decimals; an amount that rounds to nothing is no movement.
     if (kind != MovementKind::drawerOpened) amount = Money::rounded(amount, EffectiveSettings::moneyDecimals());
-    if (kind != MovementKind::drawerOpened && !validAmount(amount)) throw std::invalid_argument(kBadAmount);
-    if (kind != MovementKind::drawerOpened && reason.trimmed().isEmpty()) throw std::invalid_argument(kNeedsReason);
+    if (kind != MovementKind::drawerOpened && !validAmount(amount)) throw KindedError(Refusal::badAmount, kBadAmount);
+    if (kind != MovementKind::drawerOpened && reason.trimmed().isEmpty())
+        throw KindedError(Refusal::needsReason, kNeedsReason);
     const std::optional<Shift> shift = openShift(db);
-    if (!shift) throw std::runtime_error(kNoOpenShift);
+    if (!shift) throw KindedError(Refusal::noOpenShift, kNoOpenShift);
     CashMovement movement{QString::fromStdString(newId()),
                           kind,
                           kind == MovementKind::drawerOpened ? 0 : amount,
@@ -231,7 +232,7 @@ bool recordDrawerOpened(SQLite::Database& db, const QString& reason, const QStri
 void recordSale(SQLite::Database& db, const QString& saleId, bool shiftRequired) {
     const std::optional<Shift> shift = openShift(db);
     if (!shift) {
-        if (shiftRequired) throw std::runtime_error(kShiftRequired);
+        if (shiftRequired) throw KindedError(Refusal::shiftRequired, kShiftRequired);
         return;
     }
     SQLite::Statement insert(db, "INSERT INTO shift_sales (sale_id, shift_id) VALUES (?, ?)");
@@ -340,7 +341,7 @@ std::vector<CashMovement> movementsOf(SQLite::Database& db, const QString& shift
 ZReportData closingData(SQLite::Database& db, const QString& shiftId, const ShiftCount& count, const QString& by,
                         const QDateTime& at, bool asAdministrator, int decimals) {
     const std::optional<Shift> open = openShift(db);
-    if (!open || open->id != shiftId) throw std::runtime_error(kNotOpen);
+    if (!open || open->id != shiftId) throw KindedError(Refusal::notOpen, kNotOpen);
     if (count.countedCash &&
         (!std::isfinite(*count.countedCash) || *count.countedCash < 0 || *count.countedCash >= 1e13))
         throw std::invalid_argument("The counted cash must be zero or a positive number.");
@@ -374,7 +375,7 @@ ZReport close(SQLite::Database& db, const ZReportData& drafted, const QJsonArray
     const ZReportData now = closingData(db, closed.id, drafted.count, closed.closedBy, *closed.closedAt,
                                         closed.closedByAdmin, drafted.figures.decimals);
     if (now.figures != drafted.figures || now.number != drafted.number || now.storeName != drafted.storeName)
-        throw std::runtime_error(kChangedWhileClosing);
+        throw KindedError(Refusal::changedWhileClosing, kChangedWhileClosing);
 
     QJsonArray denominations;
     for (const auto& [value, pieces] : drafted.count.denominations)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/failure_kind.h"
 #include "features/shifts/data/models/shift_models.h"
 
 #include <SQLiteCpp/Database.h>
@@ -13,8 +14,11 @@
 #include <vector>
 
 // The shifts of this till as rows: each function runs on the database worker, inside the
-// caller's transaction where it writes, and throws on failure with a fixed English text.
+// caller's transaction where it writes, and throws on failure: a refusal the person can act
+// on as a KindedError of kind Refusal with the fixed English text below.
 namespace shifts::ShiftLedger {
+
+enum class Refusal { noOpenShift, shiftRequired, alreadyOpen, notOpen, badAmount, needsReason, changedWhileClosing };
 
 inline constexpr const char* kNoOpenShift = "No shift is open on this till.";
 inline constexpr const char* kShiftRequired = "A sale needs an open shift on this till.";

@@ -9,11 +9,11 @@ namespace shifts {
 ShiftCubit::ShiftCubit(std::shared_ptr<ShiftDatasource> datasource, QObject* parent)
     : Cubit<ShiftState>(ShiftState{}, parent), datasource_(std::move(datasource)) {}
 
-void ShiftCubit::fail(const QString& message) {
+void ShiftCubit::fail(const ApiErrorModel& error) {
     ShiftState next = state();
     next.status = ShiftStatus::failure;
     next.action = ShiftAction::none;
-    next.error = message;
+    next.error = error;
     ++next.serial;
     emit(next);
 }
@@ -25,7 +25,7 @@ QCoro::Task<> ShiftCubit::load() {
     const auto result = co_await reading;
     if (!*alive) co_return;
     if (result.isFailure()) {
-        fail(result.error().message);
+        fail(result.error());
         co_return;
     }
     auto listing = settled(datasource->pastReports(kPastReports));
@@ -36,7 +36,7 @@ QCoro::Task<> ShiftCubit::load() {
     next.action = ShiftAction::none;
     next.open = result.data();
     if (past.isSuccess()) next.pastReports = past.data();
-    next.error.clear();
+    next.error = {};
     emit(next);
 }
 
@@ -55,7 +55,7 @@ QCoro::Task<> ShiftCubit::finish(ShiftAction action, std::optional<ZReport> repo
     if (result.isSuccess()) next.open = result.data();
     if (past.isSuccess()) next.pastReports = past.data();
     if (report) next.closedReport = std::move(report);
-    next.error.clear();
+    next.error = {};
     ++next.serial;
     emit(next);
 }
@@ -73,7 +73,7 @@ QCoro::Task<> ShiftCubit::afterWrite(Pending write, ShiftAction action) {
     const auto result = co_await writing;
     if (!*alive) co_return;
     if (result.isFailure()) {
-        fail(result.error().message);
+        fail(result.error());
         co_return;
     }
     std::optional<ZReport> report;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/cubit.h"
+#include "core/utils/api_error_model.h"
 #include "features/shifts/data/datasources/shift_datasource.h"
 #include "features/shifts/data/models/shift_models.h"
 
@@ -23,7 +24,7 @@ struct ShiftState {
     std::optional<OpenShift> open;
     std::optional<ZReport> closedReport;  // the report the last close issued
     std::vector<ZReport> pastReports;     // this till's latest Z reports, the latest first
-    QString error;                        // the data layer's fixed English text
+    ApiErrorModel error;                  // the last failure, its kind a ShiftLedger::Refusal when refused
     int serial = 0;                       // grows with every finished action
 };
 
@@ -45,7 +46,7 @@ public:
 
 private:
     QCoro::Task<> finish(ShiftAction action, std::optional<ZReport> report = std::nullopt);
-    void fail(const QString& message);
+    void fail(const ApiErrorModel& error);
     // Shows that an action runs; the actions that refuse a second one meanwhile check for it.
     void showWorking();
     // Awaits a write, then shows its failure or reads the figures again after action.

@@ -69,20 +69,20 @@ AppLabel* heading(const QString& text) {
 }
 
 // The data layer's fixed texts as the user reads them.
-QString messageFor(const QString& error) {
-    using namespace ShiftLedger;
-    const std::pair<const char*, const char*> known[] = {
-        {kShiftRequired, "shifts.error.shiftRequired"},
-        {kAlreadyOpen, "shifts.error.alreadyOpen"},
-        {kNotOpen, "shifts.error.notOpen"},
-        {kBadAmount, "shifts.error.badAmount"},
-        {kNeedsReason, "shifts.error.needsReason"},
-        {kNoOpenShift, "shifts.error.noOpenShift"},
-        {kChangedWhileClosing, "shifts.error.changedWhileClosing"},
-    };
-    for (const auto& [text, key] : known)
-        if (error == QLatin1String(text)) return trKey(key);
-    return trKey("shifts.error.failed", {{QStringLiteral("error"), error}});
+QString messageFor(const ApiErrorModel& error) {
+    using ShiftLedger::Refusal;
+    if (const auto refusal = error.kind.as<Refusal>()) {
+        switch (*refusal) {
+        case Refusal::shiftRequired: return trKey("shifts.error.shiftRequired");
+        case Refusal::alreadyOpen: return trKey("shifts.error.alreadyOpen");
+        case Refusal::notOpen: return trKey("shifts.error.notOpen");
+        case Refusal::badAmount: return trKey("shifts.error.badAmount");
+        case Refusal::needsReason: return trKey("shifts.error.needsReason");
+        case Refusal::noOpenShift: return trKey("shifts.error.noOpenShift");
+        case Refusal::changedWhileClosing: return trKey("shifts.error.changedWhileClosing");
+        }
+    }
+    return trKey("shifts.error.failed", {{QStringLiteral("error"), error.message}});
 }
 
 }  // namespace

@@ -670,6 +670,8 @@ int upgrade(PgConnection& connection, int target) {
             try {
                 connection.execScript("ROLLBACK");
             } catch (...) {
+                // The step's own failure is the one to report; the server rolls back an
+                // open transaction when the connection ends.
             }
         }
         throw;

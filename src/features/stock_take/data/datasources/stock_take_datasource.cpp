@@ -38,9 +38,24 @@ ApiResult<T> attempt(Fn&& fn) {
     } catch (const NegativeStock::Refused& refused) {
         return Failure{NegativeStock::failureOf(refused)};
     } catch (const std::exception& e) {
-        return ApiResult<T>::failure(QString::fromUtf8(e.what()));
+        return ApiResult<T>{Failure{errorOf(e)}};
     }
 }
+
+const char* textOf(StockTakeDatasource::Refusal refusal) {
+    switch (refusal) {
+    case StockTakeDatasource::Refusal::nothingToCount: return StockTakeDatasource::kNothingToCount;
+    case StockTakeDatasource::Refusal::alreadyPosted: return StockTakeDatasource::kAlreadyPosted;
+    case StockTakeDatasource::Refusal::unknownCode: return StockTakeDatasource::kUnknownCode;
+    case StockTakeDatasource::Refusal::notInCount: return StockTakeDatasource::kNotInCount;
+    case StockTakeDatasource::Refusal::notWholeUnits: return StockTakeDatasource::kNotWholeUnits;
+    case StockTakeDatasource::Refusal::badQuantity: return StockTakeDatasource::kBadQuantity;
+    case StockTakeDatasource::Refusal::noSuchCount: return StockTakeDatasource::kNoSuchCount;
+    }
+    return StockTakeDatasource::kNoSuchCount;
+}
+
+[[noreturn]] void refuse(StockTakeDatasource::Refusal refusal) { throw KindedError(refusal, textOf(refusal)); }
 
 // The products whose latest receipt came from the supplier.
 constexpr const char* kSupplierProducts =
@@ -51,12 +66,12 @@ constexpr const char* kSupplierProducts =
 std::string openStatus(SQLite::Database& db, const std::string& id) {
     SQLite::Statement query(db, "SELECT status FROM stock_takes WHERE id = ?");
     query.bind(1, id);
-    if (!query.executeStep()) throw std::runtime_error(StockTakeDatasource::kNoSuchCount);
+    if (!query.executeStep()) refuse(StockTakeDatasource::Refusal::noSuchCount);
     return query.getColumn(0).getString();
 }
 
 void requireOpen(SQLite::Database& db, const std::string& id) {
-    if (openStatus(db, id) != "open") throw std::runtime_error(StockTakeDatasource::kAlreadyPosted);
+    if (openStatus(db, id) != "open") refuse(StockTakeDatasource::Refusal::alreadyPosted);
 }
 
 // The last stock change recorded so far: a count made now follows every change up to it.
@@ -75,7 +90,7 @@ StockTake readTake(SQLite::Database& db, const std::string& id) {
     SQLite::Statement header(db, "SELECT scope, scope_id, scope_name, blind, status, started_at, posted_at, "
                                  "adjustment_id FROM stock_takes WHERE id = ?");
     header.bind(1, id);
-    if (!header.executeStep()) throw std::runtime_error(StockTakeDatasource::kNoSuchCount);
+    if (!header.executeStep()) refuse(StockTakeDatasource::Refusal::noSuchCount);
     StockTake take;
     take.id = QString::fromStdString(id);
     take.scope = {scopeFromName(text(header, 0)), text(header, 1), text(header, 2)};
@@ -126,8 +141,7 @@ stock_adjustment::StockAdjustmentModel adjustmentOf(const StockTake& take, const
         if (!line.isCounted()) continue;
         const double variance = line.variance();
         const double whole = std::round(variance);
-        if (std::fabs(variance - whole) > kWholeTolerance)
-            throw std::runtime_error(StockTakeDatasource::kNotWholeUnits);
+        if (std::fabs(variance - whole) > kWholeTolerance) refuse(StockTakeDatasource::Refusal::notWholeUnits);
         if (whole == 0) continue;
         stock_adjustment::StockAdjustmentItemModel item;
         item.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -190,7 +204,7 @@ QFuture<ApiResult<QString>> StockTakeDatasource::start(ScopeChoice scope, bool b
             lines.bind(1, id.toStdString());
             if (scope.scope == Scope::category) lines.bind(2, static_cast<std::int64_t>(scope.id.toLongLong()));
             if (scope.scope == Scope::supplier) lines.bind(2, scope.id.toStdString());
-            if (lines.exec() == 0) throw std::runtime_error(kNothingToCount);
+            if (lines.exec() == 0) refuse(StockTakeDatasource::Refusal::nothingToCount);
             transaction.commit();
             if (blind) publishBlindProducts(db);
             return id;
@@ -242,13 +256,13 @@ QFuture<ApiResult<StockTake>> StockTakeDatasource::load(QString id) {
 QFuture<ApiResult<QString>> StockTakeDatasource::addByCode(QString id, QString code, double quantity) {
     return database_->run([id, code, quantity](SQLite::Database& db) {
         return attempt<QString>([&] {
-            if (!(quantity > 0) || !std::isfinite(quantity)) throw std::runtime_error(kBadQuantity);
+            if (!(quantity > 0) || !std::isfinite(quantity)) refuse(StockTakeDatasource::Refusal::badQuantity);
             const std::string take = id.toStdString();
             requireOpen(db, take);
             SQLite::Statement find(db, "SELECT id FROM products WHERE barcode = ?1 OR sku = ?1 "
                                        "ORDER BY barcode = ?1 DESC LIMIT 1");
             find.bind(1, code.trimmed().toStdString());
-            if (!find.executeStep()) throw std::runtime_error(kUnknownCode);
+            if (!find.executeStep()) refuse(StockTakeDatasource::Refusal::unknownCode);
             const std::string product = find.getColumn(0).getString();
             SQLite::Statement add(db, std::string("UPDATE stock_take_lines SET counted = IFNULL(counted, 0) + ?, "
                                                   "counted_after_move = ") +
@@ -256,7 +270,7 @@ QFuture<ApiResult<QString>> StockTakeDatasource::addByCode(QString id, QString c
             add.bind(1, quantity);
             add.bind(2, take);
             add.bind(3, product);
-            if (add.exec() == 0) throw std::runtime_error(kNotInCount);
+            if (add.exec() == 0) refuse(StockTakeDatasource::Refusal::notInCount);
             return QString::fromStdString(product);
         });
     });
@@ -265,7 +279,8 @@ QFuture<ApiResult<QString>> StockTakeDatasource::addByCode(QString id, QString c
 QFuture<ApiResult<bool>> StockTakeDatasource::setCount(QString id, QString productId, std::optional<double> counted) {
     return database_->run([id, productId, counted](SQLite::Database& db) {
         return attempt<bool>([&] {
-            if (counted && (!std::isfinite(*counted) || *counted < 0)) throw std::runtime_error(kBadQuantity);
+            if (counted && (!std::isfinite(*counted) || *counted < 0))
+                refuse(StockTakeDatasource::Refusal::badQuantity);
             const std::string take = id.toStdString();
             requireOpen(db, take);
             SQLite::Statement set(db, std::string("UPDATE stock_take_lines SET counted = ?, counted_after_move = ") +
@@ -277,7 +292,7 @@ QFuture<ApiResult<bool>> StockTakeDatasource::setCount(QString id, QString produ
                 set.bind(1);
             set.bind(2, take);
             set.bind(3, productId.toStdString());
-            if (set.exec() == 0) throw std::runtime_error(kNotInCount);
+            if (set.exec() == 0) refuse(StockTakeDatasource::Refusal::notInCount);
             return true;
         });
     });
@@ -301,7 +316,7 @@ QFuture<ApiResult<QString>> StockTakeDatasource::post(QString id, QString posted
             else
                 close.bind(2, adjustment.id.toStdString());
             close.bind(3, take);
-            if (close.exec() != 1) throw std::runtime_error(kAlreadyPosted);
+            if (close.exec() != 1) refuse(StockTakeDatasource::Refusal::alreadyPosted);
             if (!adjustment.items.isEmpty())
                 stock_adjustment::writeCompletedAdjustment(db, adjustment, allowNegativeStock, till);
             till.commit(transaction);

@@ -20,6 +20,16 @@ public:
     explicit StockTakeDatasource(std::shared_ptr<DatabaseService> database);
 
     // The fixed texts of the refusals; the screen shows them translated.
+    // What a count's write was refused for; each comes with its text below.
+    enum class Refusal {
+        nothingToCount,
+        alreadyPosted,
+        unknownCode,
+        notInCount,
+        notWholeUnits,
+        badQuantity,
+        noSuchCount
+    };
     static constexpr const char* kNothingToCount = "No products to count.";
     static constexpr const char* kAlreadyPosted = "This count has already been posted.";
     static constexpr const char* kUnknownCode = "No product has this code.";

@@ -11,18 +11,19 @@ namespace stock_take {
 StockTakeCubit::StockTakeCubit(std::shared_ptr<StockTakeDatasource> datasource, QObject* parent)
     : Cubit(StockTakeState{}, parent), datasource_(std::move(datasource)) {}
 
-QString StockTakeCubit::keyOf(const QString& failure) {
-    static const std::pair<const char*, const char*> keys[] = {
-        {StockTakeDatasource::kNothingToCount, "stockTake.errors.nothingToCount"},
-        {StockTakeDatasource::kAlreadyPosted, "stockTake.errors.alreadyPosted"},
-        {StockTakeDatasource::kUnknownCode, "stockTake.errors.unknownCode"},
-        {StockTakeDatasource::kNotInCount, "stockTake.errors.notInCount"},
-        {StockTakeDatasource::kNotWholeUnits, "stockTake.errors.notWholeUnits"},
-        {StockTakeDatasource::kBadQuantity, "stockTake.errors.badQuantity"},
-        {StockTakeDatasource::kNoSuchCount, "stockTake.errors.noSuchCount"},
-    };
-    for (const auto& [text, key] : keys)
-        if (failure == QLatin1String(text)) return QString::fromLatin1(key);
+QString StockTakeCubit::keyOf(const ApiErrorModel& error) {
+    using Refusal = StockTakeDatasource::Refusal;
+    const auto refusal = error.kind.as<Refusal>();
+    if (!refusal) return {};
+    switch (*refusal) {
+    case Refusal::nothingToCount: return QStringLiteral("stockTake.errors.nothingToCount");
+    case Refusal::alreadyPosted: return QStringLiteral("stockTake.errors.alreadyPosted");
+    case Refusal::unknownCode: return QStringLiteral("stockTake.errors.unknownCode");
+    case Refusal::notInCount: return QStringLiteral("stockTake.errors.notInCount");
+    case Refusal::notWholeUnits: return QStringLiteral("stockTake.errors.notWholeUnits");
+    case Refusal::badQuantity: return QStringLiteral("stockTake.errors.badQuantity");
+    case Refusal::noSuchCount: return QStringLiteral("stockTake.errors.noSuchCount");
+    }
     return {};
 }
 
@@ -31,7 +32,7 @@ void StockTakeCubit::fail(const ApiErrorModel& error, StockTakeAction action) {
     next.status = StockTakeStatus::ready;
     next.action = action;
     ++next.serial;
-    next.messageKey = keyOf(error.message);
+    next.messageKey = keyOf(error);
     next.detail = next.messageKey.isEmpty() ? NegativeStock::userMessage(error) : QString();
     if (next.messageKey.isEmpty() && next.detail.isEmpty()) next.messageKey = QStringLiteral("stockTake.errors.failed");
     emit(std::move(next));

@@ -29,7 +29,7 @@ public:
     QCoro::Task<> post(bool allowNegativeStock);
 
     // The translation key of a data source's refusal; empty for other failures.
-    static QString keyOf(const QString& failure);
+    static QString keyOf(const ApiErrorModel& error);
 
 private:
     QCoro::Task<bool> reload(QString id);
