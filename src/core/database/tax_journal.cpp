@@ -407,8 +407,7 @@ void walk(SQLite::Database& db, QStringList& out, QStringList& restores) {
             const QJsonObject lost = QJsonDocument::fromJson(text(rows, 8).toUtf8()).object();
             if (lost.contains(kBackupField)) {
                 restores << QStringLiteral("restored on %1 from %2")
-                                .arg(lost.value(QStringLiteral("on")).toString(),
-                                     lost.value(kBackupField).toString());
+                                .arg(lost.value(QStringLiteral("on")).toString(), lost.value(kBackupField).toString());
                 namedRestore = true;
             } else {
                 const QString lostKind = lost.value(QStringLiteral("kind")).toString();

@@ -60,7 +60,7 @@ TEST(ProductDetailsTexts, PricesStockMarginAndDates) {
     Localization::instance().setLocale(QStringLiteral("ar"));
     EXPECT_EQ(ProductDetailsDialog::footerStatText({3, 2, 1}), QStringLiteral("3 خصائص · 2 مكتملة · 1 ناقصة"));
     Localization::instance().setLocale(QStringLiteral("en"));
-    EXPECT_EQ(productStatusLabel(StatusType::lowStock), "Low Stock");
+    EXPECT_EQ(productStatusLabel(StatusType::lowStock), "Low stock");
     EXPECT_EQ(productStatusLabel(StatusType::pending), "Inactive");
 }
 
@@ -79,6 +79,31 @@ TEST(ProductDetailsTexts, TheDialogLeavesOutWhatTheProductLacks) {
     EXPECT_TRUE(texts.contains("-20.0%"));
     EXPECT_TRUE(texts.contains("No characteristics assigned to this category."));
     EXPECT_EQ(texts.count(QString::fromUtf8("—")), 2);  // category and unit
+}
+
+// In Arabic the details read in Arabic, and their Close button, whose label is then Arabic
+// too, still closes them.
+TEST(ProductDetailsTexts, InArabicTheDialogReadsArabicAndItsCloseCloses) {
+    Localization::instance().setLocale(QStringLiteral("ar"));
+    const auto english = qScopeGuard([] { Localization::instance().setLocale(QStringLiteral("en")); });
+    ProductModel p;
+    p.id = "p1";
+    p.name = "Tea";
+    p.sku = "T-1";
+    p.currentStock = 3;
+    p.status = StatusType::inStock;
+    ProductDetailsDialog dialog(ProductDetailsDialog::Data{p, {}, {}, {}});
+    const QStringList texts = dialog.shownTexts();
+    for (const char* label : {"المخزون الحالي", "الحد الأدنى للمخزون", "معلومات عامة", "التسعير", "سعر التكلفة"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(label))) << label << " in " << texts.join('|').toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("Current Stock")));
+
+    dialog.show();
+    auto* close = dialog.findChild<QAbstractButton*>(QStringLiteral("ProductDetailsClose"));
+    ASSERT_TRUE(close);
+    close->click();
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return !dialog.isVisible(); }));
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 // While a blind stock take counts the product its details say "Being counted" where the stock

@@ -22,9 +22,9 @@
 
 QString productStatusLabel(StatusType status) {
     switch (status) {
-    case StatusType::outOfStock: return QStringLiteral("Out of Stock");
-    case StatusType::lowStock: return QStringLiteral("Low Stock");
-    case StatusType::inStock: return QStringLiteral("In Stock");
+    case StatusType::outOfStock: return trKey("products.statusOutOfStock");
+    case StatusType::lowStock: return trKey("products.statusLowStock");
+    case StatusType::inStock: return trKey("products.statusInStock");
     default: return trKey("products.statusInactive");
     }
 }
@@ -115,7 +115,7 @@ DetailContent ProductDetailsDialog::buildContent(const Data& data, ProductDetail
 
     DetailContent content;
     content.icon = QStringLiteral("inventory_2");
-    content.entityLabel = QStringLiteral("Product");
+    content.entityLabel = trKey("products.details.entity");
     content.title = p.name;
     content.headerChips << new DetailHeaderChip(QStringLiteral("sell"), p.sku);
     if (hasCategory) content.headerChips << new DetailHeaderChip(QStringLiteral("category"), *p.categoryName);
@@ -124,14 +124,14 @@ DetailContent ProductDetailsDialog::buildContent(const Data& data, ProductDetail
     if (!counted) content.headerChips << new StatusChip(statusText, p.status);
 
     // General information and inventory
-    QList<QWidget*> general{new Row(QStringLiteral("Name"), p.name),
-                            new Row(QStringLiteral("SKU"), p.sku, Row::Options{true, true, false, {}})};
+    QList<QWidget*> general{new Row(trKey("products.details.name"), p.name),
+                            new Row(trKey("products.details.sku"), p.sku, Row::Options{true, true, false, {}})};
     if (p.barcode && !p.barcode->isEmpty())
-        general << new Row(QStringLiteral("Barcode"), *p.barcode, Row::Options{true, true, false, {}});
-    general << new Row(QStringLiteral("Category"), hasCategory ? *p.categoryName : QStringLiteral("—"));
-    general << new Row(QStringLiteral("Unit"),
+        general << new Row(trKey("products.details.barcode"), *p.barcode, Row::Options{true, true, false, {}});
+    general << new Row(trKey("products.details.category"), hasCategory ? *p.categoryName : QStringLiteral("—"));
+    general << new Row(trKey("products.details.unit"),
                        p.unitName && !p.unitName->isEmpty() ? *p.unitName : QStringLiteral("—"));
-    auto* generalCard = new DesktopDetailCard(QStringLiteral("info"), QStringLiteral("General Information"), general);
+    auto* generalCard = new DesktopDetailCard(QStringLiteral("info"), trKey("products.details.general"), general);
 
     std::optional<ThemeColor> stockColor;
     if (out)
@@ -143,10 +143,10 @@ DetailContent ProductDetailsDialog::buildContent(const Data& data, ProductDetail
                                    : low   ? ThemeColor(&AppThemeColors::warning)
                                            : ThemeColor(&AppThemeColors::success);
     auto* inventoryCard = new DesktopDetailCard(
-        QStringLiteral("warehouse"), QStringLiteral("Inventory"),
-        {new Row(QStringLiteral("Current Stock"), stockText, Row::Options{true, false, low || out, stockColor}),
-         new Row(QStringLiteral("Minimum Stock"), minText, Row::Options{true, false, false, {}}),
-         new Row(QStringLiteral("Status"), statusText, Row::Options{false, false, true, statusColor})});
+        QStringLiteral("warehouse"), trKey("products.details.inventory"),
+        {new Row(trKey("products.details.currentStock"), stockText, Row::Options{true, false, low || out, stockColor}),
+         new Row(trKey("products.details.minStock"), minText, Row::Options{true, false, false, {}}),
+         new Row(trKey("products.details.status"), statusText, Row::Options{false, false, true, statusColor})});
     content.sections << new DesktopDetailCardRow({generalCard, inventoryCard});
 
     // Pricing
@@ -162,15 +162,15 @@ DetailContent ProductDetailsDialog::buildContent(const Data& data, ProductDetail
     pricingColumn->addWidget(sellingCaption);
     auto* stats2 = new QHBoxLayout;
     stats2->setSpacing(24);
-    stats2->addWidget(miniStat(QStringLiteral("Cost Price"), costText, &AppThemeColors::onSurface, pricing));
+    stats2->addWidget(miniStat(trKey("products.details.costPrice"), costText, &AppThemeColors::onSurface, pricing));
     if (margin) {
         stats2->addWidget(miniStat(
-            QStringLiteral("Margin"), QString::number(*margin, 'f', 1) + QLatin1Char('%'),
+            trKey("products.details.margin"), QString::number(*margin, 'f', 1) + QLatin1Char('%'),
             *margin >= 0 ? ThemeColor(&AppThemeColors::success) : ThemeColor(&AppThemeColors::error), pricing));
     }
     stats2->addStretch(1);
     pricingColumn->addLayout(stats2);
-    content.sections << new DesktopDetailCard(QStringLiteral("payments"), QStringLiteral("Pricing"), {pricing});
+    content.sections << new DesktopDetailCard(QStringLiteral("payments"), trKey("products.details.pricing"), {pricing});
 
     // Characteristics
     CharacteristicsSummaryCard::Inputs inputs{
@@ -191,18 +191,19 @@ DetailContent ProductDetailsDialog::buildContent(const Data& data, ProductDetail
     }
     auto* gap = new QWidget;
     gap->setFixedWidth(4);
-    content.footerActions << gap
-                          << new PrimaryButton(
-                                 trKey("common.close"), [] {}, QString());
+    auto* close = new PrimaryButton(
+        trKey("common.close"), [] {}, QString());
+    close->setObjectName(QStringLiteral("ProductDetailsClose"));
+    content.footerActions << gap << close;
     return content;
 }
 
 ProductDetailsDialog::ProductDetailsDialog(const Data& data, QWidget* parent)
-    : DesktopDetailDialog(buildContent(data, nullptr), QStringLiteral("Product details for ") + data.product.name,
-                          parent) {
+    : DesktopDetailDialog(buildContent(data, nullptr),
+                          trKey("products.details.title", {{QStringLiteral("name"), data.product.name}}), parent) {
     const auto buttons = shell()->footer()->findChildren<AppButton*>();
     for (AppButton* button : buttons) {
-        if (button->label() == QLatin1String("Close")) button->setOnPressed([this] { reject(); });
+        if (button->objectName() == QLatin1String("ProductDetailsClose")) button->setOnPressed([this] { reject(); });
     }
 }
 

@@ -9,7 +9,7 @@
 
 #include <QCoro/QCoroTask>
 
-// "Out of Stock", "Low Stock", "In Stock"; any other status reads as inactive.
+// In stock, low stock or out of stock, in the language shown; any other status reads as inactive.
 QString productStatusLabel(StatusType status);
 
 // "#,###.##" in en_US (no trailing zeros), a blank and the currency.
