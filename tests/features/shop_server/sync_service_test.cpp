@@ -1,4 +1,5 @@
 #include "features/shop_server/data/sync/sync_service.h"
+#include "core/state/other_tills_writes.h"
 #include "core/sync/write_notice.h"
 #include "shop_fixture.h"
 #include "support/test_env.h"
@@ -87,10 +88,14 @@ TEST(SyncService, OnlineTillsReceiveEachOthersSalesWithoutBeingAsked) {
     ASSERT_TRUE(reaches(*syncB, SyncStatus::State::online));
     EXPECT_TRUE(TestEnv::waitUntil([&] { return !changed.isEmpty(); }));
 
+    // The window hears of what B applied: its counter reads the stock again.
+    OtherTillsWrites::instance().setGathering(0);
+    QSignalSpy arrived(&OtherTillsWrites::instance(), &OtherTillsWrites::arrived);
     a.move("tea", "-2");
     syncA->nudge();
     EXPECT_TRUE(TestEnv::waitUntil([&] { return b.scalar("SELECT count(*) FROM applied_events") == 1; }));
     EXPECT_EQ(b.text("SELECT CAST(current_stock AS INTEGER) FROM products WHERE id = 'tea'"), "-2");
+    EXPECT_TRUE(TestEnv::waitUntil([&] { return !arrived.isEmpty(); }));
     EXPECT_EQ(b.text("SELECT number FROM sales"), "T1-000001");
     EXPECT_TRUE(TestEnv::waitUntil([&] { return syncA->status().waiting == 0; }));
     const SyncStatus status = syncA->status();
