@@ -642,7 +642,10 @@ QString pdfText(const QString& pdf) {
 // and the receipt printed from the confirmation carries the sale.
 TEST_F(PosScreenTest, ACashSaleShowsTheChangeAndPrintsItsReceipt) {
     insertProduct("p", "Mineral Water 1.5 L", 10, 2, 7.5, "W-1");
-    database.exec("INSERT OR REPLACE INTO settings (id, store_name) VALUES (1, 'Corner Shop')");
+    ScopedSettings scoped;
+    EffectiveSettingsValues named = EffectiveSettings::current();
+    named.storeName = QStringLiteral("Corner Shop");
+    EffectiveSettings::instance().set(named);
     openPage();
     EXPECT_FALSE(cart()->paymentButtons()->printButton()->isEnabled());
     tapTile("p");
