@@ -32,8 +32,8 @@ protected:
         preferences = std::make_shared<SettingsPreferencesService>(store);
         repository = std::make_shared<SettingsRepository>(std::make_shared<SettingsLocalDatasource>(database.shared()),
                                                           nullptr, preferences);
-        cubit = std::make_shared<SettingsCubit>(std::make_shared<ThemePreferenceService>(store), preferences,
-                                                repository);
+        cubit =
+            std::make_shared<SettingsCubit>(std::make_shared<ThemePreferenceService>(store), preferences, repository);
         ASSERT_TRUE(TestEnv::waitUntil([&] { return cubit->loadStatus() == SettingsCubit::LoadStatus::loaded; }));
     }
     void TearDown() override {
@@ -58,7 +58,9 @@ protected:
     }
     QString pdfNumber(int n) const { return out.filePath(QStringLiteral("receipt-%1.pdf").arg(n)); }
     bool written(int n) const { return QFile::exists(pdfNumber(n)) && QFileInfo(pdfNumber(n)).size() > 0; }
-    static QString textOf(const QString& pdf) { return runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}); }
+    static QString textOf(const QString& pdf) {
+        return runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    }
 
     ScopedSettings scoped;  // the data layer publishes what it loads and saves
     QTemporaryDir dir;

@@ -26,7 +26,6 @@
 #include <QTextOption>
 #include <QtConcurrent/QtConcurrentRun>
 
-
 #include <algorithm>
 #include <cmath>
 #include <numeric>

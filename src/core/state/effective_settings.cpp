@@ -42,8 +42,7 @@ void EffectiveSettings::publish(EffectiveSettingsValues values) {
         return;
     }
     QMetaObject::invokeMethod(
-        &settings, [values = std::move(values)]() mutable { instance().set(std::move(values)); },
-        Qt::QueuedConnection);
+        &settings, [values = std::move(values)]() mutable { instance().set(std::move(values)); }, Qt::QueuedConnection);
 }
 
 void EffectiveSettings::showAppearance(bool compactDensity, bool animationsEnabled, bool largeText) {

@@ -448,7 +448,8 @@ TEST_F(PosScreenTest, ATaxInvoiceSettingTooLongForTheQrCodeRefusesTheSaleNamingI
         values.vatNumber = tooLong.vatNumber;
         EffectiveSettings::instance().set(values);
         if (cart()->rows().isEmpty()) tapTile("p");
-        ASSERT_EQ(cart()->rows().size(), 1);
+        // The changed settings are read again before the cart takes the line.
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return cart()->rows().size() == 1; }));
         auto* dialog = openConfirmation();
         ASSERT_TRUE(dialog);
         dialog->confirmButton()->click();

@@ -9,7 +9,6 @@
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 
-
 struct EffectiveSettingsValues;
 
 namespace pos {

@@ -2,9 +2,9 @@
 
 #include "core/logger/debug_logger.h"
 #include "core/state/effective_settings.h"
-#include "features/settings/data/models/effective_values.h"
 #include "features/settings/data/datasources/settings_local_datasource.h"
 #include "features/settings/data/datasources/settings_remote_datasource.h"
+#include "features/settings/data/models/effective_values.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 
 using Json = nlohmann::ordered_json;

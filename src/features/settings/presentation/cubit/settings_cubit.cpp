@@ -46,7 +46,7 @@ QCoro::Task<> SettingsCubit::loadPersistedSettings() {
     try {
         SettingsModel model = state().settings;
         model.appearance.themeMode = theme_->getThemeMode();
-        std::optional<QString> profileName = firstProfileName_ ? firstProfileName_() : std::nullopt;
+        std::optional<QString> profileName = repository_ && firstProfileName_ ? firstProfileName_() : std::nullopt;
         if (profileName && profileName->trimmed().isEmpty()) profileName.reset();
         const settings::BusinessSeed seedOf = [profileName](const SettingsModel& read) {
             SettingsBusinessData seed = businessDataOf(read);
