@@ -89,8 +89,10 @@ TEST_F(ReceiptSettingsTest, AFooterAndPrintingBySelfSavedInTheSettingsTakeEffect
     // The receipt section of the settings page, as the page wires it.
     settings::ReceiptSection section(cubit->state().settings.receipt,
                                      [this](ReceiptSettings receipt) { cubit->updateReceipt(std::move(receipt)); });
+    QObject::connect(cubit.get(), &CubitBase::stateChanged, &section,
+                     [&] { section.setSection(cubit->state().settings.receipt); });
     section.show();
-    auto* footer = qobject_cast<QLineEdit*>(section.footer()->input()->editor());
+    QWidget* footer = section.footer()->input()->editor();
     ASSERT_NE(footer, nullptr);
     QTest::keyClicks(footer, QStringLiteral("Come again"));
     section.printAutomatically()->toggle()->click();
