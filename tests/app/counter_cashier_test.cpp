@@ -9,6 +9,7 @@
 #include "features/reports/data/datasources/sales_report_local_datasource.h"
 #include "features/sale_history/data/datasources/sale_history_datasource.h"
 #include "features/sale_history/presentation/sections/sale_details_panel.h"
+#include "support/scoped_settings.h"
 #include "support/tool_output.h"
 
 #include <QFile>
@@ -49,7 +50,10 @@ protected:
 
 TEST_F(CounterCashierTest, TheCounterAndTheHistoryPrintOneReceiptNamingTheCashier) {
     insertProduct("w", "Mineral Water", 10, 2, 7.5, "W-1");
-    database.exec("INSERT OR REPLACE INTO settings (id, store_name) VALUES (1, 'Corner Shop')");
+    ScopedSettings scoped;
+    EffectiveSettingsValues named = EffectiveSettings::current();
+    named.storeName = QStringLiteral("Corner Shop");
+    EffectiveSettings::instance().set(named);
     struct Case {
         const char* locale;
         const char* shownCashier;

@@ -1,7 +1,5 @@
 #include "core/documents/report_print_service.h"
 
-#include "core/database/database_service.h"
-#include "core/dependency_injection/service_locator.h"
 #include "core/documents/document_files.h"
 #include "core/documents/document_texts.h"
 #include "core/documents/pdf_typed_text.h"
@@ -27,8 +25,6 @@
 #include <QTextLayout>
 #include <QTextOption>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <SQLiteCpp/Statement.h>
 
 #include <algorithm>
 #include <cmath>
@@ -519,26 +515,6 @@ void layoutReport(PageLayout& layout, const PrintableReport& report) {
     }
 }
 
-// The store's name as the settings keep it; empty when there is no database to ask.
-QCoro::Task<QString> storedStoreName() {
-    if (!serviceLocator().isRegistered<DatabaseService>()) co_return QString();
-    std::shared_ptr<DatabaseService> database = serviceLocator().get<DatabaseService>();
-    auto reading = database->run([](SQLite::Database& db) -> QString {
-        try {
-            SQLite::Statement query(db, "SELECT store_name FROM settings WHERE id = 1");
-            if (query.executeStep()) return QString::fromStdString(query.getColumn(0).getString()).trimmed();
-        } catch (const std::exception&) {
-            // no settings row yet: the header falls back to the translated word
-        }
-        return QString();
-    });
-    try {
-        co_return co_await reading;
-    } catch (const std::exception&) {
-        co_return QString();
-    }
-}
-
 }  // namespace
 
 PrintingNotAvailableException::PrintingNotAvailableException(QString message)
@@ -549,11 +525,9 @@ QString PrintableReport::documentName() const {
 }
 
 QCoro::Task<PrintableReport> ReportPrintService::withStoreDetails(PrintableReport report) {
-    if (report.storeName.isEmpty()) {
-        auto reading = storedStoreName();
-        report.storeName = co_await std::move(reading);
-    }
-    const EffectiveSettingsValues store = EffectiveSettings::current();
+    const std::shared_ptr<const EffectiveSettingsValues> saved = EffectiveSettings::snapshot();
+    const EffectiveSettingsValues& store = *saved;
+    if (report.storeName.isEmpty()) report.storeName = store.storeName.trimmed();
     if (report.storeAddress.isEmpty()) report.storeAddress = store.storeAddress;
     if (report.storePhone.isEmpty()) report.storePhone = store.storePhone;
     if (report.storeTaxNumber.isEmpty()) report.storeTaxNumber = store.storeTaxNumber;

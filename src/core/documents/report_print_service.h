@@ -104,8 +104,8 @@ public:
     static int render(QPagedPaintDevice& device, const PrintableReport& report, const QDateTime& generatedAt,
                       bool rightToLeft);
 
-    // The report with its empty store details filled from the settings (the store's name
-    // from the database), as printing and exporting fill them.
+    // The report with its empty store details filled from the published settings, as
+    // printing and exporting fill them.
     static QCoro::Task<PrintableReport> withStoreDetails(PrintableReport report);
 
     // "YYYY-MM-DD HH:MM", 24-hour clock.

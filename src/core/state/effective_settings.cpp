@@ -3,7 +3,10 @@
 #include "core/utils/process_time_zone.h"
 #include "core/utils/ui_thread.h"
 
+#include <QThread>
+
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -12,9 +15,44 @@ std::atomic<int>& decimalsMirror() {
     return decimals;
 }
 
+// The values as other threads read them; replaced whole, never changed in place.
+struct SharedSnapshot {
+    std::mutex mutex;
+    std::shared_ptr<const EffectiveSettingsValues> values = std::make_shared<const EffectiveSettingsValues>();
+};
+
+SharedSnapshot& sharedSnapshot() {
+    static SharedSnapshot shared;
+    return shared;
+}
+
 }  // namespace
 
 int EffectiveSettings::moneyDecimals() { return decimalsMirror().load(); }
+
+std::shared_ptr<const EffectiveSettingsValues> EffectiveSettings::snapshot() {
+    SharedSnapshot& shared = sharedSnapshot();
+    const std::lock_guard lock(shared.mutex);
+    return shared.values;
+}
+
+void EffectiveSettings::publish(EffectiveSettingsValues values) {
+    EffectiveSettings& settings = instance();
+    if (QThread::currentThread() == settings.thread()) {
+        settings.set(std::move(values));
+        return;
+    }
+    QMetaObject::invokeMethod(
+        &settings, [values = std::move(values)]() mutable { instance().set(std::move(values)); }, Qt::QueuedConnection);
+}
+
+void EffectiveSettings::showAppearance(bool compactDensity, bool animationsEnabled, bool largeText) {
+    EffectiveSettingsValues values = values_;
+    values.compactDensity = compactDensity;
+    values.animationsEnabled = animationsEnabled;
+    values.largeText = largeText;
+    set(std::move(values));
+}
 
 EffectiveSettings& EffectiveSettings::instance() {
     AMBREL_ASSERT_UI_THREAD("EffectiveSettings::instance");
@@ -32,6 +70,11 @@ void EffectiveSettings::set(EffectiveSettingsValues values) {
     if (values.timeZone != values_.timeZone) applyProcessTimeZone(values.timeZone);
     values_ = std::move(values);
     decimalsMirror().store(values_.decimalPlaces);
+    {
+        SharedSnapshot& shared = sharedSnapshot();
+        const std::lock_guard lock(shared.mutex);
+        shared.values = std::make_shared<const EffectiveSettingsValues>(values_);
+    }
     Q_EMIT changed();
     if (money) Q_EMIT moneyChanged();
     if (dates) Q_EMIT datesChanged();

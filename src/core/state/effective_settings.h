@@ -5,12 +5,14 @@
 
 #include "core/utils/scale_code.h"
 
+#include <memory>
 #include <optional>
 #include <vector>
 
-// The saved settings that the rest of the application acts on. The settings feature keeps
-// them current (core never reads the settings model itself); until it has loaded them the
-// defaults below hold, which are the settings page's own defaults.
+// The saved settings that the rest of the application acts on, one value for all of them:
+// the counter, receipts and documents read them here and nowhere else. The settings
+// feature's data layer publishes them whenever it loads or saves them (core never reads the
+// settings model itself); until then the defaults below hold, the settings page's own.
 struct EffectiveSettingsValues {
     // Money: the symbol, or the code when the symbol is empty, with this many decimals.
     QString currencyCode = QStringLiteral("EGP");
@@ -52,7 +54,9 @@ struct EffectiveSettingsValues {
     bool animationsEnabled = true;
     bool largeText = false;
 
-    // The store as documents head it; empty texts and no logo are left out.
+    // The store as documents head it; empty texts and no logo are left out. An empty name is
+    // the default's.
+    QString storeName;
     QString storeAddress;
     QString storePhone;
     QString storeTaxNumber;
@@ -77,6 +81,16 @@ struct EffectiveSettingsValues {
     int printerWidthDots = 576;
     bool cashDrawer = false;
 
+    // What a receipt shows: the shop's header and footer lines, the logo, VAT and cashier
+    // when on, on a roll this wide; whether a sale prints its receipt by itself.
+    QString receiptHeader;
+    QString receiptFooter;
+    bool receiptShowLogo = true;
+    bool receiptShowTax = true;
+    bool receiptShowCashier = true;
+    int receiptWidthMm = 80;
+    bool printAutomatically = false;
+
     bool operator==(const EffectiveSettingsValues&) const = default;
 };
 
@@ -84,13 +98,21 @@ class EffectiveSettings : public QObject {
     Q_OBJECT
 public:
     static EffectiveSettings& instance();
+    // On the user-interface thread; the reference stays valid and follows every change.
     static const EffectiveSettingsValues& current() { return instance().values_; }
-    // The money decimals, safe to read from any thread (documents are written off the
-    // user-interface thread).
+    // The same settings as one value that never changes, safe to read from any thread
+    // (documents are written and sales recorded off the user-interface thread).
+    static std::shared_ptr<const EffectiveSettingsValues> snapshot();
+    // The money decimals, safe to read from any thread.
     static int moneyDecimals();
 
-    // Emits changed() when anything differs.
+    // Emits changed() when anything differs. On the user-interface thread.
     void set(EffectiveSettingsValues values);
+    // As set(), from any thread: off the user-interface thread the values are handed to it
+    // and take effect with its next turn.
+    static void publish(EffectiveSettingsValues values);
+    // The look as the settings page shows it, saved or not: it takes effect at once.
+    void showAppearance(bool compactDensity, bool animationsEnabled, bool largeText);
 
 Q_SIGNALS:
     void changed();

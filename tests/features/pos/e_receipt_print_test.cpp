@@ -86,7 +86,7 @@ TEST_F(EReceiptPrint, TheReceiptCarriesTheNumberTheUuidAndTheShareLink) {
         {ReceiptPaper::roll58, "58"}, {ReceiptPaper::roll80, "80"}, {ReceiptPaper::a4, "a4"}};
     for (const char* locale : {"en", "ar"}) {
         Localization::instance().setLocale(QString::fromLatin1(locale));
-        const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup(nullptr, nullptr));
+        const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup());
         const ReceiptData receipt = pos::receiptOf(sale, setup);
         for (const auto& [paper, name] : papers) {
             SCOPED_TRACE(std::string(locale) + " " + name);

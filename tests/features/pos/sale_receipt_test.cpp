@@ -3,10 +3,8 @@
 
 #include "features/pos/presentation/documents/sale_receipt.h"
 #include "core/localization/localization.h"
-#include "core/storage/preference_store.h"
 #include "core/utils/tax_invoice_code.h"
 #include "features/pos/data/models/sale_number.h"
-#include "features/settings/data/services/settings_preferences_service.h"
 #include "support/scoped_settings.h"
 #include "support/screenshots.h"
 #include "support/test_env.h"
@@ -38,13 +36,15 @@ protected:
         ASSERT_TRUE(image.save(logoPath, "PNG"));
     }
 
+    // The store's details as saved settings publish them.
     void storeSettings(bool showLogo, std::optional<QString> logo) {
-        StoreInfoSettings info = StoreInfoSettings{}.copyWith({.phone = QStringLiteral("0100 222 3333"),
-                                                               .address = QStringLiteral("12 Nile Street, Cairo"),
-                                                               .taxNumber = QStringLiteral("TX-556")});
-        info.logoPath = std::move(logo);
-        preferences->saveStoreInfo(info);
-        preferences->saveReceipt(ReceiptSettings{}.copyWith({.showLogo = showLogo}));
+        EffectiveSettingsValues values = EffectiveSettings::current();
+        values.storePhone = QStringLiteral("0100 222 3333");
+        values.storeAddress = QStringLiteral("12 Nile Street, Cairo");
+        values.storeTaxNumber = QStringLiteral("TX-556");
+        values.logoPath = std::move(logo);
+        values.receiptShowLogo = showLogo;
+        EffectiveSettings::instance().set(values);
     }
 
     static pos::ReceiptSale sale() {
@@ -59,7 +59,7 @@ protected:
     }
 
     QString write(ReceiptPaper paper, const char* name) {
-        const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup(nullptr, preferences));
+        const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup());
         const QString pdf = dir.filePath(QString::fromLatin1(name));
         ReceiptDocument::writePdf(pos::receiptOf(sale(), setup), paper, pdf, false);
         return pdf;
@@ -73,8 +73,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    PreferenceStore store{dir.filePath(QStringLiteral("preferences.json"))};
-    std::shared_ptr<SettingsPreferencesService> preferences = std::make_shared<SettingsPreferencesService>(store);
+    ScopedSettings scopedSettings;
     QString logoPath;
 };
 
@@ -112,7 +111,7 @@ TEST_F(SaleReceiptTest, AReceiptOnTheNarrowRollPrintsTheSalesShortNumberWhole) {
     for (const char* locale : {"en", "ar"}) {
         SCOPED_TRACE(locale);
         Localization::instance().setLocale(QString::fromLatin1(locale));
-        const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup(nullptr, preferences));
+        const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup());
         const ReceiptData receipt = pos::receiptOf(sale(), setup);
         EXPECT_EQ(receipt.invoiceNumber, QStringLiteral("6F1C2B9E"));
         const QString pdf = dir.filePath(QStringLiteral("58-%1.pdf").arg(QLatin1String(locale)));
@@ -167,7 +166,7 @@ TEST_F(SaleReceiptTest, ATaxInvoicesCodeReadsBackAsWhatItPrints) {
     for (const char* locale : {"en", "ar"}) {
         Localization::instance().setLocale(QString::fromLatin1(locale));
         const bool rtl = QLatin1String(locale) == QLatin1String("ar");
-        const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup(nullptr, preferences));
+        const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup());
         const ReceiptData receipt = pos::receiptOf(sold, setup);
         ASSERT_TRUE(receipt.taxInvoice);
         for (const auto& [paper, name] : papers) {
@@ -221,7 +220,7 @@ TEST_F(SaleReceiptTest, ASaleSoldWithoutAnInvoiceReprintsWithoutOne) {
     values.vatNumber = QStringLiteral("300000000000003");
     EffectiveSettings::instance().set(values);
     storeSettings(false, std::nullopt);
-    const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup(nullptr, preferences));
+    const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup());
     ASSERT_TRUE(setup.taxInvoice.issue);
     pos::ReceiptSale reprinted = sale();
     reprinted.number = QStringLiteral("T1-000004");
@@ -240,7 +239,7 @@ TEST_F(SaleReceiptTest, ASaleSoldWithoutAnInvoiceReprintsWithoutOne) {
 // holds now (a part refund lowers its totals).
 TEST_F(SaleReceiptTest, AnIssuedInvoiceReprintsAsIssued) {
     storeSettings(false, std::nullopt);
-    const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup(nullptr, preferences));
+    const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup());
     pos::ReceiptSale reprinted = sale();  // now 12.00, no tax
     reprinted.issuedTaxInvoice = QJsonObject{
         {QStringLiteral("number"), QStringLiteral("T1-INV-000007")},
@@ -279,7 +278,7 @@ TEST_F(SaleReceiptTest, TenThousandRandomInvoicesCarryTheirPrintedTotals) {
     values.sellerNameArabic = QStringLiteral("متجر");
     values.vatNumber = QStringLiteral("300000000000003");
     EffectiveSettings::instance().set(values);
-    const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup(nullptr, preferences));
+    const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup());
     std::mt19937_64 random(2026);
     std::uniform_int_distribution<int> lineCount(1, 30);
     std::uniform_int_distribution<int> cents(1, 500'000);
@@ -323,7 +322,7 @@ TEST_F(SaleReceiptTest, Screenshots) {
     storeSettings(true, logoPath);
     for (const char* locale : {"en", "ar"}) {
         Localization::instance().setLocale(QString::fromLatin1(locale));
-        const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup(nullptr, preferences));
+        const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup());
         const QString pdf = dir.filePath(QStringLiteral("receipt.pdf"));
         ReceiptDocument::writePdf(pos::receiptOf(sale(), setup), ReceiptPaper::roll80, pdf,
                                   QLatin1String(locale) == QLatin1String("ar"));
@@ -346,7 +345,7 @@ TEST_F(SaleReceiptTest, Screenshots) {
     sold.totals = SaleCalculator::calculate({{6, 2}}, true, 15, true, 2);
     for (const char* locale : {"en", "ar"}) {
         Localization::instance().setLocale(QString::fromLatin1(locale));
-        const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup(nullptr, preferences));
+        const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup());
         for (const auto& [paper, name] : {std::pair{ReceiptPaper::roll58, "58"}, std::pair{ReceiptPaper::a4, "a4"}}) {
             const QString pdf = dir.filePath(QStringLiteral("invoice.pdf"));
             ReceiptDocument::writePdf(pos::receiptOf(sold, setup), paper, pdf,

@@ -108,7 +108,7 @@ TEST_F(CreditNoteDocument, PrintsWhatWentBackAndItsCodeReadsBackAsPrinted) {
     for (const char* locale : {"en", "ar"}) {
         Localization::instance().setLocale(QString::fromLatin1(locale));
         const bool rtl = QLatin1String(locale) == QLatin1String("ar");
-        const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup(nullptr, nullptr));
+        const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup());
         const ReceiptData note = pos::creditNoteOf(issued, setup);
         for (const auto& [paper, name] : papers) {
             SCOPED_TRACE(std::string(locale) + " " + name);
@@ -160,7 +160,7 @@ TEST_F(CreditNoteDocument, Screenshots) {
     ASSERT_FALSE(issued.isEmpty());
     for (const char* locale : {"en", "ar"}) {
         Localization::instance().setLocale(QString::fromLatin1(locale));
-        const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup(nullptr, nullptr));
+        const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup());
         for (const auto& [paper, name] : {std::pair{ReceiptPaper::roll80, "80"}, std::pair{ReceiptPaper::a4, "a4"}}) {
             const QString pdf = dir.filePath(QStringLiteral("credit.pdf"));
             ReceiptDocument::writePdf(pos::creditNoteOf(issued, setup), paper, pdf,
@@ -200,7 +200,7 @@ TEST_F(CreditNoteDocument, GoesToTheReceiptPrinterAsItsDrawnNote) {
     ASSERT_TRUE(printer.waitForJobs(1, std::chrono::seconds(30)));
     const EscPosReading reading = readEscPos(printer.jobs()[0].bytes);
     EXPECT_EQ(reading.commands, QStringList({"initialise", "raster", "feed", "cut"}));
-    const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup(nullptr, nullptr));
+    const pos::ReceiptSetup setup = TestEnv::wait(pos::loadReceiptSetup());
     const auto issued = TestEnv::wait(pos->getCreditNote(sale, QStringLiteral("T1-CRN-000001")));
     EXPECT_EQ(differingDots(reading.picture,
                             ReceiptDocument::renderRaster(pos::creditNoteOf(issued.data(), setup), 384, false)),

@@ -101,6 +101,14 @@ TEST_F(SettingsCubitTest, LoadTakesTheStoredValues) {
     EXPECT_EQ(settings.general.language, QStringLiteral("Arabic"));
     EXPECT_EQ(settings.currencyTax, (CurrencyTaxSettings{"USD", "$", 2, 5, true, true}));
     EXPECT_EQ(settings.appearance.themeMode, ThemeModeOption::dark);
+    // What was read is published, the shop's row and this till's own alike.
+    const EffectiveSettingsValues& published = EffectiveSettings::current();
+    EXPECT_EQ(published.storeName, QStringLiteral("Corner Shop"));
+    EXPECT_EQ(published.currencyCode, QStringLiteral("USD"));
+    EXPECT_EQ(published.taxPercent, 5);
+    EXPECT_TRUE(published.pricesIncludeTax);
+    EXPECT_EQ(published.receiptWidthMm, 80);
+    EXPECT_FALSE(published.printAutomatically);
 }
 
 TEST_F(SettingsCubitTest, SaveWritesEverythingOnceAndOnlyWithChanges) {
@@ -261,10 +269,15 @@ TEST_F(SettingsCubitTest, BackendValuesReachTheStateOnlyWhileNothingIsEdited) {
     EXPECT_EQ(state().settings.currencyTax.currency, QStringLiteral("SAR"));
     EXPECT_EQ(state().settings.currencyTax.currencySymbol, QStringLiteral("E£"));
     EXPECT_FALSE(state().hasUnsavedChanges);
+    // The row the sync wrote is published by the data layer itself.
+    EXPECT_EQ(EffectiveSettings::current().storeName, QStringLiteral("Remote Name"));
+    EXPECT_EQ(EffectiveSettings::current().currencyCode, QStringLiteral("SAR"));
+    EXPECT_EQ(EffectiveSettings::current().taxPercent, 5);
 
     cubit->updateSecurity(state().settings.security.copyWith({.sessionTimeoutMinutes = 5}));
     Q_EMIT repository->remoteUpdates(SettingsBusinessData{"Dropped", "USD", "$", false, 0, false});
     EXPECT_EQ(state().settings.general.storeName, QStringLiteral("Remote Name"));
+    EXPECT_EQ(EffectiveSettings::current().storeName, QStringLiteral("Remote Name"));
 }
 
 TEST_F(SettingsCubitTest, BackupStatusAndThemeAreStoredAtOnce) {

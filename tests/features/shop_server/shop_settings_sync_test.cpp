@@ -1,6 +1,7 @@
 // The shop's settings on a real shop server: the first till gives the shop its settings, a
 // till that joins later takes them, and a change saved on any till reaches the others.
 
+#include "core/state/effective_settings.h"
 #include "core/storage/preference_store.h"
 #include "core/storage/theme_preference_service.h"
 #include "features/pos/presentation/documents/sale_receipt.h"
@@ -110,9 +111,11 @@ TEST(ShopSettingsSync, AJoiningTillTakesTheShopsSettingsAndAChangeOnItReachesThe
     EXPECT_EQ(first.text(kShopRow), "Al Noor Market|SAR|1|15.0|300000000000003|Thank you");
     TestEnv::wait(one.cubit->takeShopSettings());
     EXPECT_EQ(one.shown().receipt.footer, QStringLiteral("Thank you"));
+    EXPECT_EQ(TestEnv::wait(pos::loadReceiptSetup()).receipt.footer, QStringLiteral("Thank you"));
     // After a restart too, the receipt and its tax invoice carry the shop's settings.
+    EffectiveSettings::instance().set({});
     one.start();
-    const pos::ReceiptSetup receipt = TestEnv::wait(pos::loadReceiptSetup(one.repository, one.preferences));
+    const pos::ReceiptSetup receipt = TestEnv::wait(pos::loadReceiptSetup());
     EXPECT_EQ(receipt.storeName, QStringLiteral("Al Noor Market"));
     EXPECT_EQ(receipt.receipt.footer, QStringLiteral("Thank you"));
     EXPECT_TRUE(receipt.taxInvoice.issue);

@@ -476,7 +476,8 @@ TEST_F(PosScreenTest, ATaxInvoiceSettingTooLongForTheQrCodeRefusesTheSaleNamingI
         values.vatNumber = tooLong.vatNumber;
         EffectiveSettings::instance().set(values);
         if (cart()->rows().isEmpty()) tapTile("p");
-        ASSERT_EQ(cart()->rows().size(), 1);
+        // The changed settings are read again before the cart takes the line.
+        ASSERT_TRUE(TestEnv::waitUntil([&] { return cart()->rows().size() == 1; }));
         auto* dialog = openConfirmation();
         ASSERT_TRUE(dialog);
         dialog->confirmButton()->click();
@@ -727,7 +728,10 @@ QString pdfText(const QString& pdf) {
 // and the receipt printed from the confirmation carries the sale.
 TEST_F(PosScreenTest, ACashSaleShowsTheChangeAndPrintsItsReceipt) {
     insertProduct("p", "Mineral Water 1.5 L", 10, 2, 7.5, "W-1");
-    database.exec("INSERT OR REPLACE INTO settings (id, store_name) VALUES (1, 'Corner Shop')");
+    ScopedSettings scoped;
+    EffectiveSettingsValues named = EffectiveSettings::current();
+    named.storeName = QStringLiteral("Corner Shop");
+    EffectiveSettings::instance().set(named);
     openPage();
     EXPECT_FALSE(cart()->paymentButtons()->printButton()->isEnabled());
     tapTile("p");

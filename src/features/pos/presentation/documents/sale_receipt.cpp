@@ -12,8 +12,6 @@
 #include "features/pos/data/datasources/pos_datasource.h"
 #include "features/pos/data/models/sale_number.h"
 #include "features/settings/data/models/store_name.h"
-#include "features/settings/data/repositories/settings_repository.h"
-#include "features/settings/data/services/settings_preferences_service.h"
 
 #include <QCoro/QCoroFuture>
 #include <QJsonArray>
@@ -25,40 +23,26 @@
 
 namespace pos {
 
-QCoro::Task<ReceiptSetup> loadReceiptSetup(std::shared_ptr<SettingsRepository> business,
-                                           std::shared_ptr<SettingsPreferencesService> preferences) {
+ReceiptSetup receiptSetupOf(const EffectiveSettingsValues& saved) {
     ReceiptSetup setup;
-    if (preferences) {
-        try {
-            setup.store = preferences->loadStoreInfo().value_or(StoreInfoSettings{});
-        } catch (const std::exception&) {
-            // an unreadable section prints as the defaults
-        }
-        try {
-            setup.receipt = preferences->loadReceipt().value_or(ReceiptSettings{});
-        } catch (const std::exception&) {
-            // likewise
-        }
-    }
-    if (business) {
-        auto reading = business->getBusinessSettings();
-        const auto row = co_await reading;
-        if (row.isSuccess() && row.data()) {
-            // The shop's: its row, never this till's preferences.
-            const SettingsBusinessData& shop = *row.data();
-            setup.storeName = shop.storeName;
-            setup.store = setup.store.copyWith({.phone = shop.phone,
-                                                .email = shop.email,
-                                                .address = shop.address,
-                                                .website = shop.website,
-                                                .taxNumber = shop.taxNumber});
-            setup.receipt = setup.receipt.copyWith({.header = shop.receiptHeader, .footer = shop.receiptFooter});
-        }
-    }
-    if (setup.storeName.trimmed().isEmpty()) setup.storeName = GeneralSettings{}.storeName;
-    const EffectiveSettingsValues& saved = EffectiveSettings::current();
+    setup.storeName = saved.storeName.trimmed().isEmpty() ? GeneralSettings{}.storeName : saved.storeName;
+    setup.store = StoreInfoSettings{}.copyWith(
+        {.phone = saved.storePhone, .address = saved.storeAddress, .taxNumber = saved.storeTaxNumber});
+    setup.store.logoPath = saved.logoPath;
+    setup.receipt = ReceiptSettings{}.copyWith({.widthMm = saved.receiptWidthMm,
+                                                .header = saved.receiptHeader,
+                                                .footer = saved.receiptFooter,
+                                                .showLogo = saved.receiptShowLogo,
+                                                .showTax = saved.receiptShowTax,
+                                                .showCashier = saved.receiptShowCashier,
+                                                .printAutomatically = saved.printAutomatically});
     setup.taxInvoice = {saved.issueTaxInvoices, saved.sellerNameArabic.trimmed(), saved.sellerNameEnglish.trimmed(),
                         saved.sellerAddress.trimmed(), saved.vatNumber.trimmed()};
+    return setup;
+}
+
+QCoro::Task<ReceiptSetup> loadReceiptSetup() {
+    ReceiptSetup setup = receiptSetupOf(*EffectiveSettings::snapshot());
     if (setup.receipt.showLogo && setup.store.logoPath && !setup.store.logoPath->isEmpty()) {
         const QString path = *setup.store.logoPath;
         // A receipt needs no more than a thumbnail.
@@ -93,16 +77,6 @@ QCoro::Task<QJsonObject> issuedOf(QString saleId, QFuture<ApiResult<QJsonObject>
     co_return issued.isSuccess() ? issued.data() : QJsonObject();
 }
 
-// The settings of the services the application registered.
-QCoro::Task<ReceiptSetup> loadRegisteredReceiptSetup() {
-    ServiceLocator& locator = serviceLocator();
-    auto business = locator.isRegistered<SettingsRepository>() ? locator.get<SettingsRepository>() : nullptr;
-    auto preferences =
-        locator.isRegistered<SettingsPreferencesService>() ? locator.get<SettingsPreferencesService>() : nullptr;
-    auto loading = loadReceiptSetup(business, preferences);
-    co_return co_await loading;
-}
-
 }  // namespace
 
 QCoro::Task<QJsonObject> issuedTaxInvoiceOf(QString saleId) { return issuedOf(saleId, &PosDatasource::getTaxInvoice); }
@@ -123,7 +97,7 @@ QCoro::Task<ReceiptPrinter::Result> printStoredSaleReceipt(QWidget* parent, Rece
     auto eReading = eReceiptOf(sale.id);
     sale.eReceipt = co_await eReading;
     sale.documentsRead = true;
-    auto loading = loadRegisteredReceiptSetup();
+    auto loading = loadReceiptSetup();
     const ReceiptSetup setup = co_await loading;
     if (!context) co_return ReceiptPrinter::Result{};
     auto printing = EscPosPrinter::printWhereSet(context, receiptOf(sale, setup), setup.paper());
@@ -139,7 +113,7 @@ QCoro::Task<ReceiptPrinter::Result> printCreditNote(QWidget* parent, QString sal
     auto reading = settled(datasource->getCreditNote(saleId, number));
     const auto issued = co_await reading;
     if (!issued.isSuccess() || issued.data().isEmpty()) co_return unreadable;
-    auto loading = loadRegisteredReceiptSetup();
+    auto loading = loadReceiptSetup();
     const ReceiptSetup setup = co_await loading;
     if (!context) co_return ReceiptPrinter::Result{};
     auto printing = EscPosPrinter::printWhereSet(context, creditNoteOf(issued.data(), setup), setup.paper());

@@ -9,10 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QJsonObject>
 
-#include <memory>
-
-class SettingsPreferencesService;
-class SettingsRepository;
+struct EffectiveSettingsValues;
 
 namespace pos {
 
@@ -35,10 +32,11 @@ struct ReceiptSetup {
     ReceiptPaper paper() const { return ReceiptPapers::fromWidthMm(receipt.widthMm); }
 };
 
-// Reads the settings; the logo is read off the window's thread. Never fails: what cannot be
-// read keeps its default. Either service may be absent.
-QCoro::Task<ReceiptSetup> loadReceiptSetup(std::shared_ptr<SettingsRepository> business,
-                                           std::shared_ptr<SettingsPreferencesService> preferences);
+// The receipt's settings as published (EffectiveSettings), without the logo's picture.
+ReceiptSetup receiptSetupOf(const EffectiveSettingsValues& saved);
+// As published now, the logo read off the window's thread. Never fails: a logo that cannot
+// be read is left out.
+QCoro::Task<ReceiptSetup> loadReceiptSetup();
 
 // One sale as a receipt prints it, from the point of sale or the history.
 struct ReceiptSale {

@@ -584,7 +584,7 @@ QCoro::Task<> PosScreen::_printReceipt(bool withoutAsking, bool openDrawer) {
     const CompletedSalePtr sale = cubit_->state().lastSale;
     if (!sale) co_return;
     QPointer<PosScreen> self(this);
-    auto loading = loadReceiptSetup(settings_, preferences_);
+    auto loading = loadReceiptSetup();
     const ReceiptSetup setup = co_await loading;
     if (!self) co_return;
     ReceiptSale shown = ReceiptSale::of(*sale);
@@ -621,14 +621,7 @@ void PosScreen::showCompleted(CompletedSalePtr sale) {
     completed_ = dialog;
     connect(dialog, &SaleCompletedDialog::printRequested, this, [this] { _printReceipt(); });
     connect(dialog, &QDialog::finished, this, [this] { focusSearch(); });
-    bool automatic = false;
-    if (preferences_) {
-        try {
-            automatic = preferences_->loadReceipt().value_or(ReceiptSettings{}).printAutomatically;
-        } catch (const std::exception&) {
-            // An unreadable receipt section prints nothing by itself; the print button still does.
-        }
-    }
+    const bool automatic = EffectiveSettings::current().printAutomatically;
     // A cash part opens the drawer, with the receipt when it prints by itself.
     const bool cash = sale->payment.hasCashPart();
     if (automatic)

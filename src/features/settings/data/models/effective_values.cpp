@@ -2,8 +2,9 @@
 
 #include "core/utils/scale_code.h"
 
-EffectiveSettingsValues effectiveValuesOf(const SettingsModel& saved, const AppearanceSettings& appearance) {
+EffectiveSettingsValues effectiveValuesOf(const SettingsModel& saved) {
     EffectiveSettingsValues v;
+    const AppearanceSettings& appearance = saved.appearance;
     v.currencyCode = saved.currencyTax.currency;
     v.currencySymbol = saved.currencyTax.currencySymbol;
     v.decimalPlaces = saved.currencyTax.decimalPrecision;
@@ -34,6 +35,7 @@ EffectiveSettingsValues effectiveValuesOf(const SettingsModel& saved, const Appe
     v.compactDensity = appearance.compactDensity;
     v.animationsEnabled = appearance.animationsEnabled;
     v.largeText = appearance.largeText;
+    v.storeName = saved.general.storeName;
     v.storeAddress = saved.storeInfo.address;
     v.storePhone = saved.storeInfo.phone;
     v.storeTaxNumber = saved.storeInfo.taxNumber;
@@ -52,5 +54,35 @@ EffectiveSettingsValues effectiveValuesOf(const SettingsModel& saved, const Appe
     v.printerDevice = receipt.printerDevice;
     v.printerWidthDots = receipt.printerWidthDots;
     v.cashDrawer = receipt.cashDrawer;
+    v.receiptHeader = receipt.header;
+    v.receiptFooter = receipt.footer;
+    v.receiptShowLogo = receipt.showLogo;
+    v.receiptShowTax = receipt.showTax;
+    v.receiptShowCashier = receipt.showCashier;
+    v.receiptWidthMm = receipt.widthMm;
+    v.printAutomatically = receipt.printAutomatically;
+    return v;
+}
+
+EffectiveSettingsValues withShopRow(EffectiveSettingsValues v, const SettingsBusinessData& row) {
+    v.storeName = row.storeName;
+    v.currencyCode = row.currency;
+    v.currencySymbol = row.currencySymbol;
+    v.decimalPlaces = row.decimalPrecision;
+    v.taxEnabled = row.taxEnabled;
+    v.taxPercent = row.taxPercentage;
+    v.pricesIncludeTax = row.pricesIncludeTax;
+    v.issueTaxInvoices = row.issueTaxInvoices;
+    v.sellerNameArabic = row.sellerNameArabic;
+    v.sellerNameEnglish = row.sellerNameEnglish;
+    v.vatNumber = row.vatNumber;
+    v.sellerAddress = row.sellerAddress;
+    v.etaRin = row.etaRin;
+    v.etaBranchCode = row.etaBranchCode;
+    v.storePhone = row.phone;
+    v.storeAddress = row.address;
+    v.storeTaxNumber = row.taxNumber;
+    v.receiptHeader = row.receiptHeader;
+    v.receiptFooter = row.receiptFooter;
     return v;
 }

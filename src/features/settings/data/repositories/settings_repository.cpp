@@ -1,8 +1,10 @@
 #include "features/settings/data/repositories/settings_repository.h"
 
 #include "core/logger/debug_logger.h"
+#include "core/state/effective_settings.h"
 #include "features/settings/data/datasources/settings_local_datasource.h"
 #include "features/settings/data/datasources/settings_remote_datasource.h"
+#include "features/settings/data/models/effective_values.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 
 using Json = nlohmann::ordered_json;
@@ -170,5 +172,6 @@ QCoro::Task<> SettingsRepository::syncSteps(bool forceRemotePriority) {
     if (!*alive || written.isFailure()) co_return;
     preferences_->setBusinessSyncDirty(false);
     if (remoteTime) preferences_->setBusinessLocalUpdatedAt(*remoteTime);
+    EffectiveSettings::publish(withShopRow(*EffectiveSettings::snapshot(), merged));
     Q_EMIT remoteUpdates(merged);
 }

@@ -45,7 +45,7 @@ public:
     QCoro::Task<bool> pushBusinessSettings();
 
 Q_SIGNALS:
-    // The local row after values from the backend were written into it.
+    // The local row after values from the backend were written into it (and published).
     void remoteUpdates(const SettingsBusinessData& data);
 
 private:

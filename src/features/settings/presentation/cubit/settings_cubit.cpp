@@ -3,67 +3,19 @@
 #include "core/localization/localization.h"
 #include "core/logger/debug_logger.h"
 #include "core/state/effective_settings.h"
-#include "core/state/settled.h"
 #include "core/storage/theme_preference_service.h"
-#include "features/settings/data/models/effective_values.h"
 #include "features/settings/data/models/settings_business_data.h"
 #include "features/settings/data/models/store_name.h"
 #include "features/settings/data/models/tax_invoice_check.h"
 #include "features/settings/data/repositories/settings_repository.h"
+#include "features/settings/data/services/saved_settings.h"
 #include "features/settings/data/services/settings_preferences_service.h"
 #include "features/settings/presentation/services/store_logo_files.h"
 
 namespace {
 
-SettingsBusinessData businessDataOf(const SettingsModel& model) {
-    const CurrencyTaxSettings& tax = model.currencyTax;
-    const StoreInfoSettings& store = model.storeInfo;
-    return SettingsBusinessData{.storeName = model.general.storeName,
-                                .currency = tax.currency,
-                                .currencySymbol = tax.currencySymbol,
-                                .taxEnabled = tax.taxEnabled,
-                                .taxPercentage = tax.taxPercent,
-                                .pricesIncludeTax = tax.pricesIncludeTax,
-                                .decimalPrecision = tax.decimalPrecision,
-                                .issueTaxInvoices = tax.issueTaxInvoices,
-                                .sellerNameArabic = tax.sellerNameArabic,
-                                .sellerNameEnglish = tax.sellerNameEnglish,
-                                .vatNumber = tax.vatNumber,
-                                .sellerAddress = tax.sellerAddress,
-                                .etaRin = tax.etaRin,
-                                .etaBranchCode = tax.etaBranchCode,
-                                .phone = store.phone,
-                                .email = store.email,
-                                .address = store.address,
-                                .website = store.website,
-                                .taxNumber = store.taxNumber,
-                                .receiptHeader = model.receipt.header,
-                                .receiptFooter = model.receipt.footer};
-}
-
-// The shop's settings of the row laid over the model; the till's own stay.
-void takeBusinessData(SettingsModel& model, const SettingsBusinessData& data) {
-    model.general.storeName = data.storeName;
-    model.currencyTax = model.currencyTax.copyWith({.currency = data.currency,
-                                                    .currencySymbol = data.currencySymbol,
-                                                    .decimalPrecision = data.decimalPrecision,
-                                                    .taxPercent = data.taxPercentage,
-                                                    .taxEnabled = data.taxEnabled,
-                                                    .pricesIncludeTax = data.pricesIncludeTax,
-                                                    .issueTaxInvoices = data.issueTaxInvoices,
-                                                    .sellerNameArabic = data.sellerNameArabic,
-                                                    .sellerNameEnglish = data.sellerNameEnglish,
-                                                    .vatNumber = data.vatNumber,
-                                                    .sellerAddress = data.sellerAddress,
-                                                    .etaRin = data.etaRin,
-                                                    .etaBranchCode = data.etaBranchCode});
-    model.storeInfo = model.storeInfo.copyWith({.phone = data.phone,
-                                                .email = data.email,
-                                                .address = data.address,
-                                                .website = data.website,
-                                                .taxNumber = data.taxNumber});
-    model.receipt = model.receipt.copyWith({.header = data.receiptHeader, .footer = data.receiptFooter});
-}
+using settings::businessDataOf;
+using settings::takeBusinessData;
 
 void logFailure(const char* operation, const QString& error) {
     DebugLogger::log(QStringLiteral("SettingsCubit.%1 failed: %2").arg(QLatin1String(operation), error));
@@ -83,7 +35,7 @@ SettingsCubit::SettingsCubit(std::shared_ptr<ThemePreferenceService> theme,
     if (repository_)
         remoteConnection_ = connect(repository_.get(), &SettingsRepository::remoteUpdates, this,
                                     [this](const SettingsBusinessData& data) { onRemoteBusinessUpdate(data); });
-    connect(this, &CubitBase::stateChanged, this, [this] { publish(); });
+    connect(this, &CubitBase::stateChanged, this, [this] { showAppearance(); });
     loadPersistedSettings();
 }
 
@@ -91,50 +43,32 @@ void SettingsCubit::onClose() { disconnect(remoteConnection_); }
 
 QCoro::Task<> SettingsCubit::loadPersistedSettings() {
     auto alive = lifeGuard();
-    auto repository = repository_;
     try {
         SettingsModel model = state().settings;
         model.appearance.themeMode = theme_->getThemeMode();
-
-        // This till's preferences first: a file made before the row held every shop-wide
-        // setting kept some of them there, and the row takes those once.
-        model.general = preferences_->applyOrSeedGeneralExtra(model.general);
-        model.storeInfo = preferences_->loadOrSeedStoreInfo();
-        model.receipt = preferences_->loadOrSeedReceipt();
-        model.inventory = preferences_->loadOrSeedInventory();
-        model.security = preferences_->loadOrSeedSecurity();
-        model.backup = preferences_->loadOrSeedBackup(DefaultSettings::backup());
-        if (databaseSizeMb_) model.backup.databaseSizeMb = *databaseSizeMb_;
-        model.notifications = preferences_->loadOrSeedNotifications();
-        model.appearance = preferences_->applyOrSeedAppearanceExtra(model.appearance);
-        model.currencyTax = preferences_->applyOrSeedCurrencyExtra(model.currencyTax);
-
-        bool businessLoaded = true;
-        if (repository) {
-            std::optional<QString> profileName = firstProfileName_ ? firstProfileName_() : std::nullopt;
-            if (profileName && profileName->trimmed().isEmpty()) profileName.reset();
-            SettingsBusinessData seed = businessDataOf(model);
+        std::optional<QString> profileName = repository_ && firstProfileName_ ? firstProfileName_() : std::nullopt;
+        if (profileName && profileName->trimmed().isEmpty()) profileName.reset();
+        const settings::BusinessSeed seedOf = [profileName](const SettingsModel& read) {
+            SettingsBusinessData seed = businessDataOf(read);
             seed.storeName = profileName.value_or(StoreName::forNewShop());
             seed.currency = QStringLiteral("EGP");
             seed.currencySymbol = QStringLiteral("E£");
             seed.taxEnabled = false;
             seed.taxPercentage = CurrencyTaxSettings{}.taxPercent;
             seed.pricesIncludeTax = false;
-            const auto business = co_await repository->getOrSeedBusinessSettings(seed);
-            if (!*alive) co_return;
-            if (business.isSuccess()) {
-                takeBusinessData(model, business.data());
-            } else {
-                // The defaults stay on screen for this run; they must not be saved over the row.
-                businessLoaded = false;
-                logFailure("loadPersistedSettings", business.error().message);
-            }
-        }
+            return seed;
+        };
+        auto loading = settings::load(std::move(model), preferences_, repository_, seedOf);
+        settings::LoadedSettings loaded = co_await loading;
+        if (!*alive) co_return;
+        // The defaults stay on screen for this run; they must not be saved over the row.
+        if (loaded.businessFailure) logFailure("loadPersistedSettings", *loaded.businessFailure);
+        if (databaseSizeMb_) loaded.model.backup.databaseSizeMb = *databaseSizeMb_;
 
-        saved_ = model;
-        emit(state().copyWith({.settings = model}));
-        loadStatus_ = businessLoaded ? LoadStatus::loaded : LoadStatus::failed;
-        if (repository) repository->syncInBackground();
+        saved_ = loaded.model;
+        emit(state().copyWith({.settings = loaded.model}));
+        loadStatus_ = loaded.businessFailure ? LoadStatus::failed : LoadStatus::loaded;
+        if (repository_) repository_->syncInBackground();
     } catch (const std::exception& error) {
         // Nothing is emitted and nothing synced: the defaults stay, and save() refuses.
         if (!*alive) co_return;
@@ -258,31 +192,12 @@ QCoro::Task<> SettingsCubit::saveAs(SettingsRepository::Sharing sharing) {
     const SettingsModel model = state().settings;
     const quint64 revision = editRevision_;
 
-    if (repository) {
-        auto saving = settled(repository->saveBusinessSettings(businessDataOf(model), sharing));
-        const auto saved = co_await saving;
-        if (!*alive) co_return;
-        if (saved.isFailure()) {
-            logFailure("save", saved.error().message);
-            emit(state().copyWith({.isSaving = false, .errorMessage = saved.error().message}));
-            co_return;
-        }
-    }
-
-    try {
-        preferences_->saveGeneralExtra(model.general);
-        preferences_->saveStoreInfo(model.storeInfo);
-        preferences_->saveReceipt(model.receipt);
-        preferences_->saveInventory(model.inventory);
-        preferences_->saveSecurity(model.security);
-        preferences_->saveBackup(model.backup);
-        preferences_->saveNotifications(model.notifications);
-        preferences_->saveAppearanceExtra(model.appearance);
-        preferences_->saveCurrencyExtra(model.currencyTax);
-    } catch (const std::exception& error) {
-        const QString message = QString::fromUtf8(error.what());
-        logFailure("save", message);
-        emit(state().copyWith({.isSaving = false, .errorMessage = message}));
+    auto saving = settings::save(model, sharing, preferences_, repository);
+    const std::optional<QString> failure = co_await saving;
+    if (!*alive) co_return;
+    if (failure) {
+        logFailure("save", *failure);
+        emit(state().copyWith({.isSaving = false, .errorMessage = *failure}));
         co_return;
     }
 
@@ -297,9 +212,10 @@ QCoro::Task<> SettingsCubit::saveAs(SettingsRepository::Sharing sharing) {
                            .successMessage = trKey("settings.page.savedSuccess")}));
 }
 
-void SettingsCubit::publish() {
+void SettingsCubit::showAppearance() {
     if (isClosed()) return;
-    EffectiveSettings::instance().set(effectiveValuesOf(saved_, state().settings.appearance));
+    const AppearanceSettings& shown = state().settings.appearance;
+    EffectiveSettings::instance().showAppearance(shown.compactDensity, shown.animationsEnabled, shown.largeText);
 }
 
 void SettingsCubit::onRemoteBusinessUpdate(const SettingsBusinessData& data) {
@@ -316,16 +232,15 @@ QCoro::Task<> SettingsCubit::takeShopSettings() {
     if (isClosed() || loadStatus_ != LoadStatus::loaded || !repository_) co_return;
     auto alive = lifeGuard();
     auto repository = repository_;
-    auto reading = settled(repository->getBusinessSettings());
-    const auto row = co_await reading;
-    if (!*alive || loadStatus_ != LoadStatus::loaded || row.isFailure() || !row.data()) co_return;
+    auto reading = settings::changedShopRow(saved_, repository);
+    const std::optional<SettingsBusinessData> row = co_await reading;
+    if (!*alive || loadStatus_ != LoadStatus::loaded || !row) co_return;
     const SettingsBusinessData before = businessDataOf(saved_);
-    if (*row.data() == before) co_return;
-    takeBusinessData(saved_, *row.data());
+    takeBusinessData(saved_, *row);
     // A field being edited keeps the edit (a save then writes it over the shop's); the others
     // show the shop's, so a save never takes an older value back.
     const nlohmann::ordered_json was = before.toMap();
-    nlohmann::ordered_json shown = row.data()->toMap();
+    nlohmann::ordered_json shown = row->toMap();
     const nlohmann::ordered_json edited = businessDataOf(state().settings).toMap();
     for (const auto& [column, value] : edited.items())
         if (value != was.at(column)) shown[column] = value;

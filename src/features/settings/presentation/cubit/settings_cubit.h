@@ -75,8 +75,9 @@ private:
     QCoro::Task<> saveAs(SettingsRepository::Sharing sharing);
     void apply(SettingsModel model);
     void onRemoteBusinessUpdate(const SettingsBusinessData& data);
-    // Hands the saved settings, with the appearance as shown, to the rest of the application.
-    void publish();
+    // The look as shown takes effect at once; the saved settings reach the rest of the
+    // application from the data layer, which publishes what it loads and saves.
+    void showAppearance();
 
     std::shared_ptr<ThemePreferenceService> theme_;
     std::shared_ptr<SettingsPreferencesService> preferences_;
