@@ -3,10 +3,12 @@
 #include "core/utils/process_time_zone.h"
 #include "core/utils/ui_thread.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -15,10 +17,13 @@ std::atomic<int>& decimalsMirror() {
     return decimals;
 }
 
-// The values as other threads read them; replaced whole, never changed in place.
+// The values as other threads read them; replaced whole, never changed in place. Every value
+// published is kept (settings change a few times a day), so a reference handed to another
+// thread never outlives its value.
 struct SharedSnapshot {
     std::mutex mutex;
     std::shared_ptr<const EffectiveSettingsValues> values = std::make_shared<const EffectiveSettingsValues>();
+    std::vector<std::shared_ptr<const EffectiveSettingsValues>> published{values};
 };
 
 SharedSnapshot& sharedSnapshot() {
@@ -30,6 +35,11 @@ SharedSnapshot& sharedSnapshot() {
 
 int EffectiveSettings::moneyDecimals() { return decimalsMirror().load(); }
 
+const EffectiveSettingsValues& EffectiveSettings::current() {
+    if (UiThread::isCurrent()) return instance().values_;
+    return *snapshot();
+}
+
 std::shared_ptr<const EffectiveSettingsValues> EffectiveSettings::snapshot() {
     SharedSnapshot& shared = sharedSnapshot();
     const std::lock_guard lock(shared.mutex);
@@ -37,13 +47,14 @@ std::shared_ptr<const EffectiveSettingsValues> EffectiveSettings::snapshot() {
 }
 
 void EffectiveSettings::publish(EffectiveSettingsValues values) {
-    EffectiveSettings& settings = instance();
-    if (QThread::currentThread() == settings.thread()) {
-        settings.set(std::move(values));
+    if (UiThread::isCurrent()) {
+        instance().set(std::move(values));
         return;
     }
+    // Handed to the window's thread, where the object lives.
     QMetaObject::invokeMethod(
-        &settings, [values = std::move(values)]() mutable { instance().set(std::move(values)); }, Qt::QueuedConnection);
+        QCoreApplication::instance(), [values = std::move(values)]() mutable { instance().set(std::move(values)); },
+        Qt::QueuedConnection);
 }
 
 void EffectiveSettings::showAppearance(bool compactDensity, bool animationsEnabled, bool largeText) {
@@ -74,6 +85,7 @@ void EffectiveSettings::set(EffectiveSettingsValues values) {
         SharedSnapshot& shared = sharedSnapshot();
         const std::lock_guard lock(shared.mutex);
         shared.values = std::make_shared<const EffectiveSettingsValues>(values_);
+        shared.published.push_back(shared.values);
     }
     Q_EMIT changed();
     if (money) Q_EMIT moneyChanged();

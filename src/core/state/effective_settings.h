@@ -98,8 +98,10 @@ class EffectiveSettings : public QObject {
     Q_OBJECT
 public:
     static EffectiveSettings& instance();
-    // On the user-interface thread; the reference stays valid and follows every change.
-    static const EffectiveSettingsValues& current() { return instance().values_; }
+    // On the user-interface thread the reference follows every change. Elsewhere it is the
+    // value published last, and stays as it is: documents written off the window's thread
+    // read it.
+    static const EffectiveSettingsValues& current();
     // The same settings as one value that never changes, safe to read from any thread
     // (documents are written and sales recorded off the user-interface thread).
     static std::shared_ptr<const EffectiveSettingsValues> snapshot();

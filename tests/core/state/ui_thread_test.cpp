@@ -28,9 +28,7 @@ TEST(UiThreadDeathTest, TheWindowsObjectsReachedFromAWorkerStopADebugBuild) {
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const ThreadReach reaches[] = {
-        {"the settings", [] { (void)EffectiveSettings::current().currencyCode; }},
         {"a change of the settings", [] { EffectiveSettings::instance().set({}); }},
-        {"money formatted with the settings", [] { (void)CurrencyFormatter::format(12.5); }},
         {"the theme's colours", [] { (void)AppTheme::colors(); }},
         {"the theme's density", [] { (void)AppTheme::dense(8); }},
         {"a change of the language", [] { Localization::instance().loadWithoutSaving(QStringLiteral("en")); }},
@@ -42,18 +40,25 @@ TEST(UiThreadDeathTest, TheWindowsObjectsReachedFromAWorkerStopADebugBuild) {
     }
 }
 
-TEST(UiThread, WorkersReadTheMoneysDecimalsAndTranslatedTexts) {
+TEST(UiThread, WorkersReadThePublishedSettingsMoneyAndTranslatedTexts) {
     EffectiveSettingsValues values;
     values.decimalPlaces = 3;
     EffectiveSettings::instance().set(values);
     bool onMain = true;
     int decimals = -1;
+    int published = -1;
+    QString money;
     QString text;
+    // Documents are written off the window's thread: they read the settings published last.
     runOnWorker([&] {
         onMain = UiThread::isCurrent();
         decimals = EffectiveSettings::moneyDecimals();
+        published = EffectiveSettings::current().decimalPlaces;
+        money = CurrencyFormatter::format(12.5);
         text = trKey("common.cancel");
     });
+    EXPECT_EQ(published, 3);
+    EXPECT_EQ(money, CurrencyFormatter::format(12.5));
     EXPECT_TRUE(UiThread::isCurrent());
     EXPECT_FALSE(onMain);
     EXPECT_EQ(decimals, 3);

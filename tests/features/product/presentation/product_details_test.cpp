@@ -98,7 +98,7 @@ TEST(ProductDetailsTexts, InArabicTheDialogReadsArabicAndItsCloseCloses) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(label))) << label << " in " << texts.join('|').toStdString();
     EXPECT_FALSE(texts.contains(QStringLiteral("Current Stock")));
 
-    dialog.show();
+    static_cast<QWidget&>(dialog).show();
     auto* close = dialog.findChild<QAbstractButton*>(QStringLiteral("ProductDetailsClose"));
     ASSERT_TRUE(close);
     close->click();
