@@ -25,6 +25,7 @@
 #include "features/pos/presentation/documents/sale_receipt.h"
 #include "features/settings/data/datasources/settings_local_datasource.h"
 #include "features/settings/data/repositories/settings_repository.h"
+#include "features/settings/data/services/saved_settings.h"
 #include "support/print_listener.h"
 
 #include <QApplication>
@@ -120,6 +121,8 @@ void BM_ReceiptToPrinter(benchmark::State& state) {
     }
     auto settings =
         std::make_shared<SettingsRepository>(std::make_shared<SettingsLocalDatasource>(database), nullptr, nullptr);
+    // The shop's row published as the settings' load publishes it at start.
+    QCoro::waitFor(settings::changedShopRow(SettingsModel{}, settings));
     PosCubit cubit(std::make_shared<PosDatasource>(database), settings);
     cubit.setCashierSource([] { return QStringLiteral("منى"); });
     PrintListener printer;
@@ -140,7 +143,7 @@ void BM_ReceiptToPrinter(benchmark::State& state) {
         if (cubit.state().status != PosStatus::success || !cubit.state().lastSale)
             throw std::runtime_error("the sale failed");
         const auto written = Clock::now();
-        const pos::ReceiptSetup setup = QCoro::waitFor(pos::loadReceiptSetup(settings, nullptr));
+        const pos::ReceiptSetup setup = QCoro::waitFor(pos::loadReceiptSetup());
         pos::ReceiptSale shown = pos::ReceiptSale::of(*cubit.state().lastSale);
         shown.issuedTaxInvoice = QCoro::waitFor(pos::issuedTaxInvoiceOf(shown.id));
         const QImage picture = ReceiptDocument::renderRaster(pos::receiptOf(shown, setup), kDots, true);
